@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs, through apt-get and by name, the Debian packages that the build
+# and the tests need and that the machine lacks. Installs nothing when all
+# are present.
+set -euo pipefail
+
+packages=(cmake make g++ gcc binutils xz-utils libgmp-dev python3
+          libgtest-dev libgmock-dev libbenchmark-dev valgrind clang-tidy cppcheck)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+echo "deps.sh: installing ${missing[*]}" >&2
+if [[ $(id -u) -ne 0 ]]; then
+  command -v sudo >/dev/null 2>&1 || { echo "deps.sh: need root to install: ${missing[*]}" >&2; exit 1; }
+  sudo=sudo
+fi
+${sudo:-} apt-get update -q >&2
+DEBIAN_FRONTEND=noninteractive ${sudo:-} apt-get install -y -q --no-install-recommends "${missing[@]}" >&2
