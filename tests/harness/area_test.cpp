@@ -1,0 +1,1 @@
+#include "tests/harness/fixture.h"
