@@ -1,0 +1,61 @@
+#!/usr/bin/env python3
+"""Runs a program and checks how it ended: its exit status, its standard
+output line for line, and texts that its standard error must contain.
+
+  run_expect.py [--exit N] [--stdout-line TEXT]... [--stdout-times N]
+                [--stderr-has TEXT]... -- PROGRAM [ARG]...
+  run_expect.py --skip REASON
+
+Standard output must consist of exactly the --stdout-line lines, the whole
+list repeated --stdout-times times (default once); with no --stdout-line it
+must be empty. --skip prints REASON and exits 77, the suite's skip status.
+"""
+import argparse
+import subprocess
+import sys
+
+SKIP = 77
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--exit", type=int, default=0)
+    parser.add_argument("--stdout-line", action="append", default=[])
+    parser.add_argument("--stdout-times", type=int, default=1)
+    parser.add_argument("--stderr-has", action="append", default=[])
+    parser.add_argument("--skip")
+    parser.add_argument("command", nargs="*")
+    args = parser.parse_args()
+
+    if args.skip is not None:
+        print(f"skipped: {args.skip}")
+        return SKIP
+    if not args.command:
+        parser.error("no program to run")
+
+    run = subprocess.run(args.command, capture_output=True, timeout=60)
+    stdout = run.stdout.decode("ascii", "backslashreplace")
+    stderr = run.stderr.decode("ascii", "backslashreplace")
+    expected = args.stdout_line * args.stdout_times
+
+    faults = []
+    if run.returncode != args.exit:
+        faults.append(f"exit status {run.returncode}, expected {args.exit}")
+    if stdout.splitlines() != expected or (expected and not stdout.endswith("\n")):
+        faults.append("standard output differs:\n  got:      "
+                      + "\n            ".join(repr(l) for l in stdout.splitlines(True))
+                      + "\n  expected: "
+                      + "\n            ".join(repr(l + "\n") for l in expected))
+    for text in args.stderr_has:
+        if text not in stderr:
+            faults.append(f"standard error lacks {text!r}")
+
+    if faults:
+        print(f"{' '.join(args.command)}:", *faults, sep="\n", file=sys.stderr)
+        print(f"standard error was:\n{stderr}", file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
