@@ -1,5 +1,6 @@
 #include "load/call_records.h"
 
+#include <stddef.h>
 #include <string.h>
 
 #include "area/commonmemory.h"
@@ -12,11 +13,21 @@ namespace {
 
 using namespace literal;
 
-struct CallRecord {
+// cdr-id, calling-number, called-number and start-time, back to back as in
+// the area, so that one byte copy writes the four fields.
+struct CallTexts {
   Text<ZORIVEL_CDR_ID_WIDTH> id;
   Text<ZORIVEL_CALLING_NUMBER_WIDTH> calling;
   Text<ZORIVEL_CALLED_NUMBER_WIDTH> called;
   Text<ZORIVEL_START_TIME_WIDTH> start;
+};
+static_assert(ZORIVEL_CDR_ID == 0 && offsetof(CallTexts, calling) == ZORIVEL_CALLING_NUMBER &&
+              offsetof(CallTexts, called) == ZORIVEL_CALLED_NUMBER &&
+              offsetof(CallTexts, start) == ZORIVEL_START_TIME &&
+              sizeof(CallTexts) == ZORIVEL_CDR_QUANTITY);
+
+struct CallRecord {
+  CallTexts texts;
   const cob_field *quantity;
   Text<ZORIVEL_CDR_TYPE_WIDTH> type;
   unsigned char flag;
@@ -39,6 +50,11 @@ unsigned char trailer_source[ZORIVEL_TRAILER_FIELD_1_WIDTH];
 constinit cob_field trailer_source_field = {sizeof trailer_source, trailer_source,
                                             &binary_2_attr};
 
+// The cdr-quantity descriptor, pointed at each record's field right before
+// that record's move: the records lie in the area, whose address is known
+// only at run time, and a descriptor kept here costs one store a record.
+constinit cob_field quantity_field = {ZORIVEL_CDR_QUANTITY_WIDTH, nullptr, &binary_4_attr};
+
 }  // namespace
 
 void trailer_initial_value() { move(n5, trailer_source_field); }
@@ -49,12 +65,9 @@ void call_records_step(unsigned char *area) {
 
   unsigned char *entry = area + ZORIVEL_CDR_TABLE;
   for (const CallRecord &r : records) {
-    memcpy(entry + ZORIVEL_CDR_ID, r.id.bytes, ZORIVEL_CDR_ID_WIDTH);
-    memcpy(entry + ZORIVEL_CALLING_NUMBER, r.calling.bytes, ZORIVEL_CALLING_NUMBER_WIDTH);
-    memcpy(entry + ZORIVEL_CALLED_NUMBER, r.called.bytes, ZORIVEL_CALLED_NUMBER_WIDTH);
-    memcpy(entry + ZORIVEL_START_TIME, r.start.bytes, ZORIVEL_START_TIME_WIDTH);
-    cob_field quantity = binary_field(entry + ZORIVEL_CDR_QUANTITY, ZORIVEL_CDR_QUANTITY_WIDTH);
-    move(*r.quantity, quantity);
+    memcpy(entry + ZORIVEL_CDR_ID, &r.texts, sizeof r.texts);
+    quantity_field.data = entry + ZORIVEL_CDR_QUANTITY;
+    move(*r.quantity, quantity_field);
     memcpy(entry + ZORIVEL_CDR_TYPE, r.type.bytes, ZORIVEL_CDR_TYPE_WIDTH);
     entry[ZORIVEL_CDR_FLAG] = r.flag;
     entry += ZORIVEL_CDR_ENTRY_SIZE;

@@ -40,6 +40,26 @@ unsigned char staging[ZORIVEL_TARIFF_TABLE_WIDTH];
 unsigned char copy_index;
 constinit cob_field copy_index_field = {1, &copy_index, &binary_1_attr};
 
+// The descriptors of the staging table's value fields, entry by entry, each
+// for the one move into its field. The staging table lies in module storage,
+// so their addresses are known when the library is built and each move costs
+// no more than its call.
+using EntryValueFields = cob_field[value_fields];
+struct StagingValueFields {
+  EntryValueFields entry[ZORIVEL_TARIFF_ENTRIES];
+};
+constinit StagingValueFields staging_value_fields = [] {
+  StagingValueFields s{};
+  for (unsigned n = 0; n < ZORIVEL_TARIFF_ENTRIES; ++n) {
+    for (unsigned v = 0; v < value_fields; ++v) {
+      unsigned width = value_layout[v].width;
+      s.entry[n][v] = {width, staging + ZORIVEL_TARIFF_ENTRY_SIZE * n + value_layout[v].offset,
+                       &binary_attr(width)};
+    }
+  }
+  return s;
+}();
+
 }  // namespace
 
 void tariff_initial_values() {
@@ -53,15 +73,17 @@ void tariff_initial_values() {
 }
 
 void tariff_step(unsigned char *area) {
+  // Unrolled: the plans are constants, so each text becomes stores of
+  // immediates and each move its call alone.
+#pragma GCC unroll 5
   for (unsigned n = 0; n < ZORIVEL_TARIFF_ENTRIES; ++n) {
     const TariffPlan &plan = plans[n];
     unsigned char *entry = staging + ZORIVEL_TARIFF_ENTRY_SIZE * n;
     memcpy(entry + ZORIVEL_PLAN_CODE, plan.code.bytes, ZORIVEL_PLAN_CODE_WIDTH);
     memcpy(entry + ZORIVEL_PLAN_NAME, plan.name.bytes, ZORIVEL_PLAN_NAME_WIDTH);
-    for (unsigned v = 0; v < value_fields; ++v) {
-      cob_field field = binary_field(entry + value_layout[v].offset, value_layout[v].width);
-      move(*plan.values[v], field);
-    }
+    EntryValueFields &fields = staging_value_fields.entry[n];
+#pragma GCC unroll 7
+    for (unsigned v = 0; v < value_fields; ++v) move(*plan.values[v], fields[v]);
   }
 
   tariff_count_field.data = area + ZORIVEL_TARIFF_COUNT;
