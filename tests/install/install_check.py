@@ -1,0 +1,91 @@
+#!/usr/bin/env python3
+"""Installs the build into a fresh prefix and uses only what was installed:
+a COBOL caller compiled against the installed copybook and run with the
+installed module, and a C reader compiled against the installed header.
+
+  install_check.py --cmake CMAKE --build BUILD --libdir LIBDIR --datadir DATADIR
+                   --includedir INCLUDEDIR --cobc COBC --cob-libdir DIR --cc CC
+                   --sources DIR
+"""
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+SUMMARY_LINE = "ZORIVEL: tariff=05 cdrs=08 loaded\n"
+
+
+class Fault(Exception):
+    pass
+
+
+def run(command, env=None, cwd=None):
+    done = subprocess.run(command, capture_output=True, text=True, env=env, cwd=cwd,
+                          timeout=120)
+    if done.returncode != 0:
+        raise Fault(f"{' '.join(command)}: status {done.returncode}\n"
+                    f"{done.stdout}{done.stderr}")
+    return done.stdout
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    for option in ("cmake", "build", "libdir", "datadir", "includedir", "cobc",
+                   "cob-libdir", "cc", "sources"):
+        parser.add_argument("--" + option, required=True)
+    args = parser.parse_args()
+
+    prefix = tempfile.mkdtemp(prefix="zorivel-install-")
+    try:
+        module_dir = os.path.join(prefix, args.libdir, "zorivel")
+        copy_dir = os.path.join(prefix, args.datadir, "zorivel", "copy")
+        include_dir = os.path.join(prefix, args.includedir)
+        run([args.cmake, "--install", args.build, "--prefix", prefix])
+        for path in (os.path.join(module_dir, "ZORIVEL.so"),
+                     os.path.join(copy_dir, "COMMONMEMORY.cpy"),
+                     os.path.join(include_dir, "zorivel", "commonmemory.h")):
+            if not os.path.isfile(path):
+                raise Fault(f"not installed: {path}")
+
+        # Nothing but the installed files: no copybook folder from the
+        # environment, the module only from the installed folder.
+        env = {k: v for k, v in os.environ.items()
+               if k not in ("COB_COPY_DIR", "COB_LIBRARY_PATH", "COB_PRE_LOAD")}
+        env.pop("LD_LIBRARY_PATH", None)
+        run_env = dict(env, COB_LIBRARY_PATH=module_dir, LD_LIBRARY_PATH=args.cob_libdir)
+        cobol = os.path.join(args.sources, "cobol")
+        install = os.path.join(args.sources, "install")
+
+        # Fixed format: every field of the area, after two calls.
+        values = os.path.join(prefix, "area_values")
+        run([args.cobc, "-x", "-I", copy_dir, "-o", values,
+             os.path.join(cobol, "area_values.cob"), os.path.join(cobol, "check_area.cob")],
+            env=env, cwd=prefix)
+        out = run([values], env=run_env, cwd=prefix)
+        if out != SUMMARY_LINE * 2:
+            raise Fault(f"area_values printed {out!r}")
+
+        # Free format: the area's bytes to a file, read back by C.
+        image_program = os.path.join(prefix, "area_image")
+        image = os.path.join(prefix, "area.bin")
+        run([args.cobc, "-x", "-free", "-I", copy_dir, "-o", image_program,
+             os.path.join(install, "area_image.cob")], env=env, cwd=prefix)
+        out = run([image_program, image], env=run_env, cwd=prefix)
+        if out != SUMMARY_LINE:
+            raise Fault(f"area_image printed {out!r}")
+        reader = os.path.join(prefix, "read_area")
+        run([args.cc, "-std=c99", "-Wall", "-Wextra", "-Wpedantic", "-Werror",
+             "-I", include_dir, "-o", reader, os.path.join(install, "read_area.c")],
+            env=env, cwd=prefix)
+        run([reader, image], env=env, cwd=prefix)
+    except Fault as fault:
+        print(f"install check failed (prefix kept: {prefix}):\n{fault}", file=sys.stderr)
+        return 1
+    shutil.rmtree(prefix)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
