@@ -1,0 +1,398 @@
+#!/usr/bin/env python3
+"""zorivel-inspect against the real ZORIVEL.so and the real libcob 3.2.
+
+Environment (set by tests/tools/CMakeLists.txt):
+  ZORIVEL_INSPECT     the inspector executable
+  ZORIVEL_MODULE_DIR  the folder of the built ZORIVEL.so
+  ZORIVEL_OLD_LIBCOB  optional: a libcob.so.4 older than 3.2 (the system's)
+
+Run one group: python3 inspect_test.py JsonAfterCall
+"""
+import ctypes
+import json
+import os
+import struct
+import subprocess
+import tempfile
+import unittest
+
+INSPECTOR = os.environ["ZORIVEL_INSPECT"]
+MODULE_DIR = os.environ["ZORIVEL_MODULE_DIR"]
+OLD_LIBCOB = os.environ.get("ZORIVEL_OLD_LIBCOB", "")
+
+SUMMARY = "ZORIVEL: tariff=05 cdrs=08 loaded"
+
+# What the area holds after a call, written out here and not taken from the
+# module's sources.
+TARIFF_FIELDS = ["plan-code", "plan-name"] + ["tariff-value-%d" % i for i in range(1, 8)]
+TARIFF_WIDTHS = [3, 8, 4, 2, 4, 2, 2, 2, 2]
+PLANS = [
+    ("P01", "BASIC   ", 3000, 20, 6000, 20, 50, 10, 30),
+    ("P02", "BUSINESS", 8000, 10, 30000, 15, 30, 5, 20),
+    ("P03", "UNLIMIT ", 20000, 5, 120000, 5, 20, 3, 10),
+    ("P04", "DATA    ", 5000, 0, 0, 0, 0, 0, 20),
+    ("P05", "CHEAP   ", 1000, 30, 1800, 30, 150, 100, 50),
+]
+CDR_FIELDS = ["cdr-id", "calling-number", "called-number", "start-time",
+              "cdr-quantity", "cdr-type", "cdr-flag"]
+CDR_WIDTHS = [10, 11, 11, 14, 4, 2, 1]
+RECORDS = [
+    ("CDR0000001", "86138001380", "86139009990", "20250601083000", 120, "01", "N"),
+    ("CDR0000002", "86138001380", "86137007770", "20250601084500", 45, "01", "N"),
+    ("CDR0000003", "86138001380", "86136006660", "20250601090000", 300, "01", "N"),
+    ("CDR0000004", "86139002100", "86138001380", "20250601100000", 600, "01", "N"),
+    ("CDR0000005", "86139002100", "86138001380", "20250601110000", 1, "02", "N"),
+    ("CDR0000006", "86137005500", "86139002100", "20250601120000", 1200, "01", "Y"),
+    ("CDR0000007", "86138001380", "86136006660", "20250601130000", 900, "03", "N"),
+    ("CDR0000008", "86137005500", "86135005550", "20250601140000", 1800, "01", "N"),
+]
+TARIFF_OFFSETS = [0, 29, 58, 87, 116]
+CDR_OFFSETS = [147, 200, 253, 306, 359, 412, 465, 518]
+
+
+def encode(values, widths):
+    out = b""
+    for value, width in zip(values, widths):
+        if isinstance(value, str):
+            assert len(value) == width
+            out += value.encode("latin-1")
+        else:
+            out += value.to_bytes(width, "big")
+    return out
+
+
+def image(plans=PLANS, records=RECORDS, counts=(5, 8), trailer_1=5, trailer_2=b"\0\0\0\0"):
+    """The 577 bytes of an area holding the given content."""
+    data = b"".join(encode(p, TARIFF_WIDTHS) for p in plans)
+    data += bytes(counts)
+    data += b"".join(encode(r, CDR_WIDTHS) for r in records)
+    data += struct.pack(">H", trailer_1) + trailer_2
+    assert len(data) == 577
+    return data
+
+
+def hex_lines(text):
+    """The field lines of a hex dump: name -> (offset, bytes, decoded value)."""
+    lines = text.splitlines()
+    assert lines[0].split() == ["offset", "field", "bytes", "value"], lines[0]
+    fields = {}
+    for line in lines[1:]:
+        offset, name, rest = line.split(None, 2)
+        hex_text, _, value = rest.partition("  ")
+        fields[name] = (int(offset), bytes.fromhex(hex_text), value.strip())
+    return fields
+
+
+def run(*args, cwd, env=None):
+    full_env = dict(os.environ)
+    full_env.update(env or {})
+    return subprocess.run([INSPECTOR, *args], cwd=cwd, env=full_env,
+                          capture_output=True, timeout=60)
+
+
+class Case(unittest.TestCase):
+    def setUp(self):
+        self._dir = tempfile.TemporaryDirectory()
+        self.dir = self._dir.name
+
+    def tearDown(self):
+        self._dir.cleanup()
+
+    def path(self, name):
+        return os.path.join(self.dir, name)
+
+    def write(self, name, data):
+        with open(self.path(name), "wb") as f:
+            f.write(data)
+        return self.path(name)
+
+    def call(self, *args, env=None):
+        """A successful call: the module's one line first, then the report."""
+        done = run(*args, cwd=self.dir, env=env)
+        self.assertEqual(done.returncode, 0, done.stderr.decode())
+        first, _, rest = done.stdout.decode("latin-1").partition("\n")
+        self.assertEqual(first, SUMMARY)
+        lines = [line for line in rest.splitlines() if line.startswith("ZORIVEL:")]
+        self.assertEqual(lines, [], "one summary line per call")
+        return rest
+
+    def check_json_area(self, report, plans=PLANS, records=RECORDS, counts=(5, 8),
+                        trailer=(5, "00 00 00 00")):
+        self.assertEqual(report["counts"], {"tariff-count": counts[0], "cdr-count": counts[1]})
+        self.assertEqual(len(report["tariff_plans"]), 5)
+        for n, (got, plan) in enumerate(zip(report["tariff_plans"], plans), 1):
+            with self.subTest(plan=n):
+                want = dict(zip(TARIFF_FIELDS, plan), entry=n, offset=TARIFF_OFFSETS[n - 1])
+                self.assertEqual(got, want)
+        self.assertEqual(len(report["call_detail_records"]), 8)
+        for n, (got, record) in enumerate(zip(report["call_detail_records"], records), 1):
+            with self.subTest(record=n):
+                want = dict(zip(CDR_FIELDS, record), entry=n, offset=CDR_OFFSETS[n - 1])
+                self.assertEqual(got, want)
+        self.assertEqual(report["trailer"],
+                         {"trailer-field-1": trailer[0], "trailer-field-2": trailer[1]})
+
+
+class JsonAfterCall(Case):
+    def test_every_field_of_the_loaded_area(self):
+        report = json.loads(self.call("--format", "json"))
+        self.assertEqual(report["source"], "call")
+        self.assertEqual(report["return_value"], 0)
+        self.assertEqual(report["result_word"], 0)
+        self.assertEqual(report["result_bytes"], "00 00 00 00")
+        self.assertEqual(report["summary_line"], SUMMARY)
+        self.assertTrue(report["runtime"].startswith("3.2."), report["runtime"])
+        self.assertEqual(os.path.realpath(report["module"]),
+                         os.path.realpath(os.path.join(MODULE_DIR, "ZORIVEL.so")))
+        self.check_json_area(report)
+
+    def test_dump_holds_the_area_bytes(self):
+        self.call("--format", "json", "--dump", self.path("area.img"))
+        with open(self.path("area.img"), "rb") as f:
+            self.assertEqual(f.read(), image())
+
+
+class TableAfterCall(Case):
+    def rows(self, text):
+        return [line.split() for line in text.splitlines()]
+
+    def test_sections_and_rows(self):
+        rows = self.rows(self.call())
+        expected = [
+            ["return", "value", "0"],
+            ["result", "word", "0", "(00", "00", "00", "00)"],
+            ["tariff-count", "5", "(room", "for", "5)"],
+            ["cdr-count", "8", "(room", "for", "8)"],
+            ["entry", "offset", *TARIFF_FIELDS],
+            ["entry", "offset", *CDR_FIELDS],
+            ["trailer-field-1", "5"],
+            ["trailer-field-2", "00", "00", "00", "00"],
+        ]
+        for n, plan in enumerate(PLANS, 1):
+            expected.append([str(n), str(TARIFF_OFFSETS[n - 1]), *(str(v).strip() for v in plan)])
+        for n, record in enumerate(RECORDS, 1):
+            expected.append([str(n), str(CDR_OFFSETS[n - 1]), *(str(v) for v in record)])
+        for row in expected:
+            with self.subTest(row=" ".join(row)):
+                self.assertIn(row, rows)
+
+    def test_columns_line_up_under_their_names(self):
+        lines = self.call().splitlines()
+        header = next(line for line in lines if "cdr-quantity" in line)
+        # Text columns start under their name, numbers end under it.
+        first = lines[lines.index(header) + 1]
+        for name, value, align in [("cdr-id", "CDR0000001", "left"),
+                                   ("start-time", "20250601083000", "left"),
+                                   ("cdr-quantity", "120", "right"),
+                                   ("cdr-flag", "N", "left")]:
+            with self.subTest(column=name):
+                at = header.index(name)
+                if align == "left":
+                    self.assertEqual(first[at:at + len(value)], value)
+                else:
+                    end = at + len(name)
+                    self.assertEqual(first[end - len(value):end], value)
+
+
+class HexAfterCall(Case):
+    def test_all_577_bytes_accounted_for_in_field_order(self):
+        text = self.call("--format", "hex")
+        names = []
+        for n in range(1, 6):
+            names += ["%s(%d)" % (f, n) for f in TARIFF_FIELDS]
+        names += ["tariff-count", "cdr-count"]
+        for n in range(1, 9):
+            names += ["%s(%d)" % (f, n) for f in CDR_FIELDS]
+        names += ["trailer-field-1", "trailer-field-2"]
+
+        seen, data = [], b""
+        for name, (offset, field_bytes, _) in hex_lines(text).items():
+            self.assertEqual(offset, len(data), name)
+            data += field_bytes
+            seen.append(name)
+        self.assertEqual(seen, names)
+        self.assertEqual(data, image())
+
+    def test_decoded_values(self):
+        fields = hex_lines(self.call("--format", "hex"))
+        for name, hex_text, value in [
+            ("plan-name(3)", "55 4E 4C 49 4D 49 54 20", '"UNLIMIT "'),
+            ("tariff-value-3(3)", "00 01 D4 C0", "120000"),
+            ("tariff-value-2(4)", "00 00", "0"),
+            ("tariff-count", "05", "5"),
+            ("cdr-quantity(5)", "00 00 00 01", "1"),
+            ("cdr-flag(6)", "59", '"Y"'),
+            ("trailer-field-1", "00 05", "5"),
+            ("trailer-field-2", "00 00 00 00", "zeros"),
+        ]:
+            with self.subTest(field=name):
+                self.assertEqual(fields[name][1:], (bytes.fromhex(hex_text), value))
+
+
+class ImageFile(Case):
+    """--image shows what the file holds, not what the module would write."""
+
+    def crafted(self):
+        plans = list(PLANS)
+        plans[3] = ("P04", "DATA\x01\xe9  ", 5000, 65535, 999999999, 0, 0, 0, 20)
+        records = list(RECORDS)
+        records[5] = ("CDRX000006", "49301234567", "4930\"\\45678", "19991231235959",
+                      0x00ABCDEF, "99", "Z")
+        return plans, records, image(plans, records, counts=(12, 3), trailer_1=7,
+                                     trailer_2=b"\x00\x01\x00\xff")
+
+    def test_json_of_a_changed_image(self):
+        plans, records, data = self.crafted()
+        path = self.write("changed.img", data)
+        # No module is looked for: the image is decoded without the runtime.
+        done = run("--image", path, "--format", "json", cwd=self.dir,
+                   env={"COB_LIBRARY_PATH": self.path("nowhere")})
+        self.assertEqual(done.returncode, 0, done.stderr.decode())
+        report = json.loads(done.stdout.decode())
+        self.assertEqual(report["source"], "image")
+        self.assertEqual(report["image"], path)
+        for key in ("return_value", "result_word", "summary_line"):
+            self.assertNotIn(key, report)
+        self.check_json_area(report, plans, records, counts=(12, 3),
+                             trailer=(7, "00 01 00 FF"))
+
+    def test_table_and_hex_of_a_changed_image(self):
+        _, _, data = self.crafted()
+        path = self.write("changed.img", data)
+        table = run("--image", path, cwd=self.dir)
+        self.assertEqual(table.returncode, 0, table.stderr.decode())
+        rows = [line.split() for line in table.stdout.decode().splitlines()]
+        for row in [["summary", "line", "ZORIVEL:", "tariff=12", "cdrs=03", "loaded"],
+                    ["tariff-count", "12", "(room", "for", "5)"],
+                    ["cdr-count", "3", "(room", "for", "8)"],
+                    ["4", "87", "P04", "DATA\\x01\\xE9", "5000", "65535", "(over", "4",
+                     "digits)", "999999999", "0", "0", "0", "20"],
+                    ["6", "412", "CDRX000006", "49301234567", '4930"\\\\45678', "19991231235959",
+                     "11259375", "99", "Z"],
+                    ["trailer-field-2", "00", "01", "00", "FF"]]:
+            with self.subTest(row=" ".join(row)):
+                self.assertIn(row, rows)
+
+        hex_dump = run("--image", path, "--format", "hex", cwd=self.dir)
+        fields = hex_lines(hex_dump.stdout.decode())
+        for name, offset, hex_text, value in [
+            ("plan-name(4)", 90, "44 41 54 41 01 E9 20 20", '"DATA\\x01\\xE9  "'),
+            ("tariff-value-2(4)", 102, "FF FF", "65535 (over 4 digits)"),
+            ("tariff-count", 145, "0C", "12"),
+            ("cdr-count", 146, "03", "3"),
+            ("cdr-quantity(6)", 458, "00 AB CD EF", "11259375"),
+            ("cdr-flag(6)", 464, "5A", '"Z"'),
+            ("trailer-field-2", 573, "00 01 00 FF", "not zeros"),
+        ]:
+            with self.subTest(field=name):
+                self.assertEqual(fields[name], (offset, bytes.fromhex(hex_text), value))
+
+    def test_dump_of_an_image_is_the_same_bytes(self):
+        _, _, data = self.crafted()
+        path = self.write("changed.img", data)
+        done = run("--image", path, "--dump", self.path("copy.img"), cwd=self.dir)
+        self.assertEqual(done.returncode, 0, done.stderr.decode())
+        with open(self.path("copy.img"), "rb") as f:
+            self.assertEqual(f.read(), data)
+
+
+class ModuleSearch(Case):
+    def module_of(self, *args, env=None):
+        return os.path.realpath(json.loads(self.call("--format", "json", *args, env=env))["module"])
+
+    def test_folders_searched(self):
+        real = os.path.realpath(os.path.join(MODULE_DIR, "ZORIVEL.so"))
+        empty = self.path("empty")
+        os.mkdir(empty)
+        for label, args, env in [
+            ("--module-dir", ["--module-dir", MODULE_DIR], {"COB_LIBRARY_PATH": empty}),
+            ("COB_LIBRARY_PATH in order", [], {"COB_LIBRARY_PATH": empty + "::" + MODULE_DIR}),
+        ]:
+            with self.subTest(label):
+                self.assertEqual(self.module_of(*args, env=env), real)
+
+    def test_a_module_in_the_working_folder_does_not_take_over(self):
+        # The runtime would look in the working folder first.
+        self.write("ZORIVEL.so", b"not a shared library")
+        self.assertEqual(self.module_of("--module-dir", MODULE_DIR),
+                         os.path.realpath(os.path.join(MODULE_DIR, "ZORIVEL.so")))
+
+
+class Errors(Case):
+    def fails(self, args, code, env=None):
+        done = run(*args, cwd=self.dir, env=env)
+        self.assertEqual(done.returncode, code, done.stderr.decode())
+        self.assertNotIn(b"ZORIVEL:", done.stdout, "the module must not have been called")
+        return done.stderr.decode()
+
+    def test_module_not_found(self):
+        empty, other = self.path("empty"), self.path("other")
+        os.mkdir(empty)
+        os.mkdir(other)
+        for label, args, env, named in [
+            ("--module-dir", ["--module-dir", empty], None, [empty]),
+            ("missing folder", ["--module-dir", self.path("gone")], None, [self.path("gone")]),
+            ("COB_LIBRARY_PATH", [], {"COB_LIBRARY_PATH": empty + ":" + other}, [empty, other]),
+        ]:
+            with self.subTest(label):
+                message = self.fails(args, 1, env)
+                self.assertIn("ZORIVEL.so", message)
+                for folder in named:
+                    self.assertIn(folder, message)
+
+    def test_image_of_the_wrong_size(self):
+        for size in (0, 576, 578):
+            with self.subTest(size=size):
+                path = self.write("area.img", image()[:size] + b"\0" * max(0, size - 577))
+                message = self.fails(["--image", path], 4)
+                self.assertIn(path, message)
+                self.assertIn("%d bytes" % size, message)
+        self.assertIn(self.path("none.img"), self.fails(["--image", self.path("none.img")], 4))
+
+    def test_dump_that_cannot_be_written(self):
+        path = self.write("area.img", image())
+        target = self.path("no/such/folder/dump.img")
+        self.assertIn(target, self.fails(["--image", path, "--dump", target], 4))
+
+    def test_usage_errors(self):
+        for args, mentioned in [
+            (["--bogus"], "--bogus"),
+            (["-x"], "-x"),
+            (["stray"], "stray"),
+            (["--format", "xml"], "xml"),
+            (["--format"], "--format"),
+            (["--image="], "--image"),
+            (["--image", "a.img", "--module-dir", MODULE_DIR], "--module-dir"),
+        ]:
+            with self.subTest(args=args):
+                message = self.fails(args, 2)
+                self.assertIn(mentioned, message)
+                self.assertIn("Usage:", message)
+
+    def test_help_names_every_option_and_exit_code(self):
+        done = run("--help", cwd=self.dir)
+        self.assertEqual(done.returncode, 0)
+        text = done.stdout.decode()
+        for word in ["--format", "table", "json", "hex", "--image", "--dump", "--module-dir",
+                     "COB_LIBRARY_PATH", MODULE_DIR, "--help", "Exit codes"]:
+            self.assertIn(word, text)
+        codes = [line.split()[0] for line in text.split("Exit codes:")[1].splitlines() if line[:3].strip().isdigit()]
+        self.assertEqual(codes, ["0", "1", "2", "3", "4"])
+
+    @unittest.skipUnless(OLD_LIBCOB, "no libcob older than 3.2 on this machine")
+    def test_runtime_older_than_3_2(self):
+        major, minor, patch = ctypes.c_int(0), ctypes.c_int(0), ctypes.c_int(0)
+        ctypes.CDLL(OLD_LIBCOB).set_libcob_version(ctypes.byref(major), ctypes.byref(minor),
+                                                   ctypes.byref(patch))
+        if (major.value, minor.value) >= (3, 2):
+            self.skipTest("%s is not older than 3.2" % OLD_LIBCOB)
+        old = "%d.%d.%d" % (major.value, minor.value, patch.value)
+        # LD_LIBRARY_PATH comes before the inspector's own run path.
+        message = self.fails(["--module-dir", MODULE_DIR], 3,
+                             {"LD_LIBRARY_PATH": os.path.dirname(OLD_LIBCOB)})
+        self.assertIn(old, message)
+        self.assertIn("3.2", message)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
