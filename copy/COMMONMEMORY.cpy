@@ -5,32 +5,38 @@
        *> their count, the count of call detail records, eight call
        *> detail records and the two trailer fields.
        *>
-       *> One record, laid out byte for byte as the module writes it
-       *> (the layout that area/commonmemory.h declares for C and C++):
+       *> The record is laid out byte for byte as the module writes it
+       *> (C and C++ readers: <zorivel/commonmemory.h>):
        *>   bytes   0-144  CM-TARIFF-TABLE    5 entries of 29 bytes
        *>   byte      145  CM-TARIFF-COUNT    1-byte binary
        *>   byte      146  CM-CDR-COUNT       1-byte binary
        *>   bytes 147-570  CM-CDR-TABLE       8 entries of 53 bytes
        *>   bytes 571-572  CM-TRAILER-FIELD-1 2-byte binary
        *>   bytes 573-576  CM-TRAILER-FIELD-2 four X"00" bytes
+       *> No field is aligned: binary fields start at odd bytes too.
        *>
-       *> Binary fields are USAGE COMP (BINARY): unsigned, most
-       *> significant byte first, and as wide as the compiler's default
-       *> configuration makes them (binary-size 1-2-4-8,
-       *> binary-byteorder big-endian): PIC 99 takes 1 byte, PIC 9(4)
-       *> 2 bytes and PIC 9(9) 4 bytes. Do not compile programs that
-       *> use this record with a configuration or option that changes
-       *> binary-size or binary-byteorder (-std=ibm or -std=mf, say, or
-       *> -fbinary-size=2-4-8); COMP-5 would be native byte order.
+       *> Binary fields are USAGE COMP: unsigned, most significant byte
+       *> first. cobc's default configuration (binary-size 1-2-4-8,
+       *> binary-byteorder big-endian) gives PIC 99 COMP 1 byte,
+       *> PIC 9(4) COMP 2 bytes and PIC 9(9) COMP 4 bytes, the widths of
+       *> the area (-std=mf gives the same). A configuration whose
+       *> binary-size is 2-4-8 (-std=ibm, mvs, bs2000, gcos, rm or
+       *> realia, or -fbinary-size=2-4-8) makes PIC 99 COMP 2 bytes and
+       *> moves every later field: do not use one with this record.
+       *> COMP-5 would be in the host's byte order, wrong on
+       *> little-endian machines.
        *>
-       *> The text lies in columns 8 to 72 with columns 1 to 7 blank,
-       *> so the same file serves both source formats:
-       *>   fixed format (cobc default):  COPY COMMONMEMORY.
-       *>   free format (cobc -free, or >>SOURCE FORMAT IS FREE):
-       *>                                 COPY COMMONMEMORY.
-       *> written in WORKING-STORAGE, with the folder of this file
-       *> named to cobc by -I <folder> or in COB_COPY_DIR.
-       *> The record is EXTERNAL: it takes no VALUE clauses, and every
+       *> Columns 1 to 7 are blank and the text stays within columns
+       *> 8 to 72, so the same file serves both source formats. In
+       *> WORKING-STORAGE write, in a fixed-format program (cobc's
+       *> default), from column 8 on:
+       *>        COPY COMMONMEMORY.
+       *> and in a free-format program (cobc -free, or after
+       *> >>SOURCE FORMAT IS FREE), in any column:
+       *>     COPY COMMONMEMORY.
+       *> and name the folder of this file to cobc with -I <folder> or
+       *> in COB_COPY_DIR (installed: <prefix>/share/zorivel/copy).
+       *> The record is EXTERNAL: it takes no VALUE clause, and every
        *> program of the run unit that declares it shares its bytes.
        01  COMMONMEMORY EXTERNAL.
        *>   The tariff plans P01 to P05.
