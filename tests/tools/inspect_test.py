@@ -5,6 +5,7 @@ Environment (set by tests/tools/CMakeLists.txt):
   ZORIVEL_INSPECT     the inspector executable
   ZORIVEL_MODULE_DIR  the folder of the built ZORIVEL.so
   ZORIVEL_OLD_LIBCOB  optional: a libcob.so.4 older than 3.2 (the system's)
+  ZORIVEL_BUILD_DIR   the build folder, installed from with cmake --install
 
 Run one group: python3 inspect_test.py JsonAfterCall
 """
@@ -19,6 +20,7 @@ import unittest
 INSPECTOR = os.environ["ZORIVEL_INSPECT"]
 MODULE_DIR = os.environ["ZORIVEL_MODULE_DIR"]
 OLD_LIBCOB = os.environ.get("ZORIVEL_OLD_LIBCOB", "")
+BUILD_DIR = os.environ["ZORIVEL_BUILD_DIR"]
 
 SUMMARY = "ZORIVEL: tariff=05 cdrs=08 loaded"
 
@@ -310,6 +312,19 @@ class ModuleSearch(Case):
         ]:
             with self.subTest(label):
                 self.assertEqual(self.module_of(*args, env=env), real)
+
+    def test_installed_inspector_finds_the_installed_module(self):
+        prefix = self.path("prefix")
+        subprocess.run(["cmake", "--install", BUILD_DIR, "--prefix", prefix],
+                       check=True, capture_output=True, timeout=60)
+        env = dict(os.environ)
+        env.pop("COB_LIBRARY_PATH", None)
+        done = subprocess.run([os.path.join(prefix, "bin", "zorivel-inspect"), "--format", "json"],
+                              cwd=self.dir, env=env, capture_output=True, timeout=60)
+        self.assertEqual(done.returncode, 0, done.stderr.decode())
+        report = json.loads(done.stdout.decode().partition("\n")[2])
+        self.assertEqual(os.path.realpath(report["module"]),
+                         os.path.realpath(os.path.join(prefix, "lib", "zorivel", "ZORIVEL.so")))
 
     def test_a_module_in_the_working_folder_does_not_take_over(self):
         # The runtime would look in the working folder first.

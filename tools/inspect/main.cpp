@@ -31,11 +31,11 @@ int main(int argc, char **argv) {
   const std::optional<Options> options = parse_options(argc, argv, error);
   if (!options) {
     std::fprintf(stderr, "zorivel-inspect: %s\n\n%s", error.c_str(),
-                 usage(ZORIVEL_INSPECT_MODULE_DIR).c_str());
+                 usage(default_module_folders()).c_str());
     return exit_usage;
   }
   if (options->help) {
-    std::fputs(usage(ZORIVEL_INSPECT_MODULE_DIR).c_str(), stdout);
+    std::fputs(usage(default_module_folders()).c_str(), stdout);
     return exit_ok;
   }
 
@@ -46,7 +46,7 @@ int main(int argc, char **argv) {
     report.image_path = *options->image;
   } else {
     const std::vector<std::string> folders =
-        module_folders(options->module_dir, ZORIVEL_INSPECT_MODULE_DIR);
+        module_folders(options->module_dir, default_module_folders());
     const std::optional<std::string> folder = find_module(folders);
     if (!folder)
       return fail(exit_module_not_found,

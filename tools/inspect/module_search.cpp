@@ -6,11 +6,23 @@
 
 namespace zorivel::inspect {
 
+std::vector<std::string> default_module_folders() {
+  std::filesystem::path installed = ZORIVEL_INSPECT_INSTALLED_MODULE_DIR;
+  if (installed.is_relative()) {
+    std::error_code failed;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", failed);
+    if (!failed) installed = (self.parent_path() / installed).lexically_normal();
+  }
+  std::vector<std::string> folders = {installed.string()};
+  if (installed != ZORIVEL_INSPECT_BUILT_MODULE_DIR) folders.emplace_back(ZORIVEL_INSPECT_BUILT_MODULE_DIR);
+  return folders;
+}
+
 std::vector<std::string> module_folders(const std::optional<std::string> &module_dir,
-                                        const std::string &default_dir) {
+                                        const std::vector<std::string> &defaults) {
   if (module_dir) return {*module_dir};
   const char *path = std::getenv("COB_LIBRARY_PATH");
-  if (path == nullptr || *path == '\0') return {default_dir};
+  if (path == nullptr || *path == '\0') return defaults;
   std::vector<std::string> folders;
   std::string_view rest = path;
   while (!rest.empty()) {
@@ -19,7 +31,7 @@ std::vector<std::string> module_folders(const std::optional<std::string> &module
     if (!entry.empty()) folders.emplace_back(entry);
     rest = colon == std::string_view::npos ? std::string_view{} : rest.substr(colon + 1);
   }
-  if (folders.empty()) folders.push_back(default_dir);
+  if (folders.empty()) return defaults;
   return folders;
 }
 

@@ -11,11 +11,16 @@ namespace zorivel::inspect {
 
 inline constexpr const char *module_file = "ZORIVEL.so";
 
+// The folders searched when nothing names one: the folder an installation
+// puts the module in (found from the inspector's own place), then the
+// folder the module was built in.
+std::vector<std::string> default_module_folders();
+
 // The folders to search, in order: module_dir when given; otherwise the
 // entries of COB_LIBRARY_PATH (colon-separated) when it is set and not
-// empty; otherwise default_dir.
+// empty; otherwise defaults.
 std::vector<std::string> module_folders(const std::optional<std::string> &module_dir,
-                                        const std::string &default_dir);
+                                        const std::vector<std::string> &defaults);
 
 // The first folder that holds a regular file ZORIVEL.so.
 std::optional<std::string> find_module(const std::vector<std::string> &folders);

@@ -68,7 +68,9 @@ std::optional<Options> parse_options(int argc, char **argv, std::string &error) 
   return options;
 }
 
-std::string usage(const std::string &default_module_dir) {
+std::string usage(const std::vector<std::string> &default_module_folders) {
+  std::string defaults;
+  for (const std::string &folder : default_module_folders) defaults += "                      " + folder + "\n";
   return "Usage: zorivel-inspect [--format table|json|hex] [--module-dir DIR] [--dump FILE]\n"
          "       zorivel-inspect --image FILE [--format table|json|hex] [--dump FILE]\n"
          "\n"
@@ -95,11 +97,12 @@ std::string usage(const std::string &default_module_dir) {
          "  --dump FILE       write the 577-byte area image to FILE (after the call,\n"
          "                    or the image read with --image).\n"
          "  --module-dir DIR  look for ZORIVEL.so in DIR. Without it the folders of\n"
-         "                    COB_LIBRARY_PATH are searched in order, and when that\n"
-         "                    is not set the folder the module was built in:\n"
-         "                    " + default_module_dir + "\n"
-         "                    The runtime then loads ZORIVEL.so from the folder\n"
-         "                    where it was found.\n"
+         "                    COB_LIBRARY_PATH are searched in order; when that is\n"
+         "                    not set, the folder the module is installed to and\n"
+         "                    then the folder it was built in:\n" +
+         defaults +
+         "                    The runtime then loads ZORIVEL.so from the first\n"
+         "                    folder that holds it (before the working folder).\n"
          "  -h, --help        show this text.\n"
          "\n"
          "Exit codes:\n"

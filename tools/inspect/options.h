@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace zorivel::inspect {
 
@@ -29,9 +30,9 @@ enum ExitCode {
 // Parses argv; on a usage error returns nothing and sets error.
 std::optional<Options> parse_options(int argc, char **argv, std::string &error);
 
-// The --help text. default_module_dir: the folder searched when neither
-// --module-dir nor COB_LIBRARY_PATH is given.
-std::string usage(const std::string &default_module_dir);
+// The --help text. default_module_folders: the folders searched when
+// neither --module-dir nor COB_LIBRARY_PATH is given.
+std::string usage(const std::vector<std::string> &default_module_folders);
 
 }  // namespace zorivel::inspect
 
