@@ -1,0 +1,229 @@
+#!/usr/bin/env python3
+"""Checks that the built module is the hardened, self-contained shared
+library the runtime expects, reading it with readelf:
+
+    check_hardening.py <ZORIVEL.so> <readelf> <compile_commands.json> <c++>
+
+Every check runs; each failure is reported with what was found. The checks
+on the compile flags read the build's compile_commands.json, since two of the
+protections (stack protector, _FORTIFY_SOURCE) leave a trace in the binary
+only where the code gives them something to protect.
+"""
+import json
+import os
+import re
+import shlex
+import subprocess
+import sys
+
+# libc functions that _FORTIFY_SOURCE replaces by a checking __<name>_chk.
+FORTIFIABLE = {
+    "memcpy", "mempcpy", "memmove", "memset", "strcpy", "stpcpy", "strncpy", "stpncpy",
+    "strcat", "strncat", "sprintf", "snprintf", "vsprintf", "vsnprintf", "printf", "fprintf",
+    "vprintf", "vfprintf", "read", "pread", "fgets", "fread", "gets", "realpath", "getcwd",
+    "wcscpy", "wmemcpy", "wmemset", "poll", "recv", "recvfrom", "readlink",
+}
+
+
+class Elf:
+    def __init__(self, path, readelf):
+        self.path = path
+        self.readelf = readelf
+
+    def run(self, *options):
+        return subprocess.run([self.readelf, "-W", *options, self.path], capture_output=True,
+                              text=True, check=True).stdout
+
+    def dynamic(self):
+        """(tag, value) pairs of the dynamic section."""
+        rows = []
+        for line in self.run("-d").splitlines():
+            m = re.match(r"\s*0x[0-9a-f]+\s+\((\w+)\)\s+(.*)$", line)
+            if m:
+                rows.append((m.group(1), m.group(2).strip()))
+        return rows
+
+    def segments(self):
+        rows = []
+        for line in self.run("-l").splitlines():
+            parts = line.split()
+            if parts and parts[0].startswith("GNU_") or parts[:1] == ["LOAD"]:
+                # Type Offset VirtAddr PhysAddr FileSiz MemSiz Flg... Align
+                rows.append((parts[0], " ".join(parts[6:-1])))
+        return rows
+
+    def sections(self):
+        """name -> (address, size)"""
+        found = {}
+        for line in self.run("-S").splitlines():
+            m = re.match(r"\s*\[\s*\d+\]\s+(\S+)\s+\S+\s+([0-9a-f]+)\s+[0-9a-f]+\s+([0-9a-f]+)", line)
+            if m:
+                found[m.group(1)] = (int(m.group(2), 16), int(m.group(3), 16))
+        return found
+
+    def symbols(self, table):
+        """Rows (value, type, bind, visibility, ndx, name) of .dynsym or .symtab."""
+        rows, inside = [], False
+        for line in self.run("--dyn-syms" if table == ".dynsym" else "--syms").splitlines():
+            if line.startswith("Symbol table"):
+                inside = f"'{table}'" in line
+                continue
+            m = re.match(r"\s*\d+:\s+([0-9a-f]+)\s+\d+\s+(\w+)\s+(\w+)\s+(\w+)\s+(\w+)\s*(\S*)", line)
+            if inside and m:
+                rows.append((int(m.group(1), 16), *m.group(2, 3, 4, 5), m.group(6)))
+        return rows
+
+    def relative_relocations(self):
+        """offset -> addend of the R_X86_64_RELATIVE relocations."""
+        found = {}
+        for line in self.run("-r").splitlines():
+            m = re.match(r"\s*([0-9a-f]+)\s+[0-9a-f]+\s+R_X86_64_RELATIVE\s+([0-9a-f]+)", line)
+            if m:
+                found[int(m.group(1), 16)] = int(m.group(2), 16)
+        return found
+
+
+def module_compiles(compile_commands):
+    """The compiler argument lists of the module's own sources."""
+    with open(compile_commands, encoding="utf-8") as f:
+        entries = json.load(f)
+    found = []
+    for e in entries:
+        args = e["arguments"] if "arguments" in e else shlex.split(e["command"])
+        if "-o" in args and args[args.index("-o") + 1].startswith("CMakeFiles/ZORIVEL.dir/"):
+            found.append((e["file"], args, e["directory"]))
+    return found
+
+
+def last_flag(args, pattern):
+    """The last argument matching pattern (the one that takes effect)."""
+    hits = [a for a in args if re.fullmatch(pattern, a)]
+    return hits[-1] if hits else None
+
+
+def fortify_level(args):
+    level = 0
+    for a in args:
+        if a == "-U_FORTIFY_SOURCE":
+            level = 0
+        elif a.startswith("-D_FORTIFY_SOURCE"):
+            value = a.partition("=")[2]
+            level = int(value) if value.isdigit() else 1
+    return level
+
+
+def fortify_probe(cxx, args, directory):
+    """Compiles, with a module source's flags, a copy of unknown length into
+    a fixed buffer: the effective flags fortify it when the assembly calls
+    __memcpy_chk."""
+    flags = []
+    skip = False
+    for a in args[1:]:
+        if skip:
+            skip = False
+            continue
+        if a in ("-o", "-c", "-MF", "-MT", "-MQ"):
+            skip = True
+            continue
+        if a.endswith((".cpp", ".c", ".cc")) or a.startswith("-W"):
+            continue
+        flags.append(a)
+    probe = ("#include <string.h>\n"
+             "char buffer[8];\n"
+             "void probe(const char *s, unsigned long n) { memcpy(buffer, s, n); }\n")
+    run = subprocess.run([cxx, *flags, "-x", "c++", "-S", "-o", "-", "-"], input=probe,
+                         capture_output=True, text=True, cwd=directory, check=False)
+    return run.returncode == 0 and "__memcpy_chk" in run.stdout, run.stderr.strip()
+
+
+def main():
+    path, readelf, compile_commands, cxx = sys.argv[1:5]
+    elf = Elf(path, readelf)
+    dynamic = elf.dynamic()
+    tags = [t for t, _ in dynamic]
+    values = lambda tag: [v for t, v in dynamic if t == tag]
+    segments = dict(elf.segments())
+    sections = elf.sections()
+    dynsym = elf.symbols(".dynsym")
+    symtab = elf.symbols(".symtab")
+    compiles = module_compiles(compile_commands)
+    failures = []
+
+    def check(ok, what, found):
+        if not ok:
+            failures.append(f"{what}: found {found}")
+
+    # The file and its identity.
+    check(os.path.basename(path) == "ZORIVEL.so", "file name ZORIVEL.so", os.path.basename(path))
+    check(values("SONAME") == ["Library soname: [ZORIVEL.so]"], "SONAME ZORIVEL.so", values("SONAME"))
+    needed = values("NEEDED")
+    check(not [n for n in needed if "libstdc++" in n or "libgcc_s" in n],
+          "no NEEDED libstdc++ or libgcc_s", needed)
+
+    # One exported symbol, everything else hidden.
+    defined = [(t, b, v, name) for _, t, b, v, ndx, name in dynsym if ndx != "UND" and name]
+    check(defined == [("FUNC", "GLOBAL", "DEFAULT", "ZORIVEL")],
+          "exactly one defined dynamic symbol, ZORIVEL FUNC GLOBAL DEFAULT", defined)
+
+    # Full RELRO, no executable stack, no text relocations.
+    flags = " ".join(values("FLAGS") + values("FLAGS_1"))
+    check("GNU_RELRO" in segments, "a GNU_RELRO segment", sorted(segments))
+    check(re.search(r"\bBIND_NOW\b", flags) and re.search(r"\bNOW\b", " ".join(values("FLAGS_1"))),
+          "BIND_NOW and FLAGS_1 NOW (full RELRO)", flags or "no FLAGS")
+    check("GNU_STACK" in segments and "E" not in segments.get("GNU_STACK", "E"),
+          "GNU_STACK without E", segments.get("GNU_STACK", "no GNU_STACK"))
+    check("TEXTREL" not in tags and "TEXTREL" not in flags, "no TEXTREL", flags)
+
+    # Stack protector: in the flags of every source, and in effect in the binary.
+    check(bool(compiles), "the module's compile commands", compile_commands)
+    for source, args, _ in compiles:
+        protector = last_flag(args, r"-f(no-)?stack-protector(-strong|-all|-explicit)?")
+        check(protector in ("-fstack-protector-strong", "-fstack-protector-all"),
+              f"-fstack-protector-strong for {source}", protector)
+    imports = {name.split("@")[0] for _, _, _, _, ndx, name in dynsym if ndx == "UND"}
+    check("__stack_chk_fail" in imports, "__stack_chk_fail referenced", sorted(imports))
+
+    # _FORTIFY_SOURCE: level 2 or more with optimisation for every source,
+    # and those flags really produce checking calls.
+    for source, args, _ in compiles:
+        level = fortify_level(args)
+        opt = last_flag(args, r"-O[0-9sgz]?")
+        check(level >= 2 and opt not in (None, "-O0"), f"_FORTIFY_SOURCE>=2 with -O for {source}",
+              f"level {level}, {opt}")
+    if compiles:
+        ok, error = fortify_probe(cxx, *compiles[0][1:])
+        check(ok, "the module's flags fortify a memcpy of unknown length", error or "no __memcpy_chk")
+    unchecked = sorted(imports & FORTIFIABLE)
+    checked = sorted(n for n in imports if n.endswith("_chk") and n != "__stack_chk_fail")
+    print(f"check_hardening: fortified imports {checked or 'none'}; fortifiable plain imports "
+          f"{unchecked or 'none'}")
+
+    # The one load-time constructor: .init_array holds frame_dummy and the
+    # local gc_module_so_init, nothing else constructs.
+    init_array = sections.get(".init_array", (0, 0))
+    relocs = elf.relative_relocations()
+    entries = [relocs.get(a) for a in range(init_array[0], init_array[0] + init_array[1], 8)]
+    funcs = {}
+    for value, typ, bind, _, _, name in symtab:
+        if typ == "FUNC":
+            funcs.setdefault(value, []).append((name, bind))
+    targets = [funcs.get(e, [("?", "?")])[0] if e is not None else ("unrelocated", "?") for e in entries]
+    check(bool(symtab), "a .symtab to resolve .init_array against", "none (stripped?)")
+    check(sorted(targets) == [("frame_dummy", "LOCAL"), ("gc_module_so_init", "LOCAL")],
+          ".init_array = frame_dummy + local gc_module_so_init", targets)
+    check(sections.get(".ctors", (0, 0))[1] == 0, "no .ctors entries", sections.get(".ctors"))
+    check(".preinit_array" not in sections, "no .preinit_array", ".preinit_array")
+    init_syms = [v for v, t, _, _, _, name in symtab if name == "_init" and t == "FUNC"]
+    for value in values("INIT"):
+        check(int(value, 16) in init_syms and sections.get(".init", (None,))[0] == int(value, 16),
+              "DT_INIT is the crt _init in .init", value)
+
+    for f in failures:
+        print(f"check_hardening: FAIL {f}")
+    if not failures:
+        print(f"check_hardening: {path} passed")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

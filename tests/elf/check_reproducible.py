@@ -1,0 +1,60 @@
+#!/usr/bin/env python3
+"""Builds ZORIVEL.so twice, in two fresh build folders, with the same
+SOURCE_DATE_EPOCH, and checks that the two files are byte-identical and that
+the module record's build date reads as the runtime shows it: the day of the
+month without a pad ("Jun 2 2026", never "Jun  2 2026").
+
+    check_reproducible.py <cmake> <source dir> <scratch dir> <build type>
+                          <GnuCOBOL prefix> <C compiler> <C++ compiler>
+"""
+import os
+import shutil
+import subprocess
+import sys
+
+# 2026-06-02 09:05:07 UTC: a day of the month below 10 and a padded hour.
+EPOCH = "1780391107"
+DATE = b"Jun 2 2026 09:05:07\0"
+
+
+def build(cmake, source, folder, build_type, prefix, cc, cxx):
+    shutil.rmtree(folder, ignore_errors=True)
+    # The C locale fixes the month's abbreviation, which follows the locale.
+    env = dict(os.environ, SOURCE_DATE_EPOCH=EPOCH, LC_ALL="C")
+    for command in (
+        [cmake, "-S", source, "-B", folder, "-DZORIVEL_TESTS=OFF", f"-DCMAKE_BUILD_TYPE={build_type}",
+         f"-DZORIVEL_COB_PREFIX={prefix}", f"-DCMAKE_C_COMPILER={cc}", f"-DCMAKE_CXX_COMPILER={cxx}"],
+        [cmake, "--build", folder, "--target", "ZORIVEL", "-j", str(os.cpu_count() or 2)],
+    ):
+        run = subprocess.run(command, env=env, capture_output=True, text=True, check=False)
+        if run.returncode != 0:
+            sys.stderr.write(run.stdout[-3000:] + run.stderr[-3000:])
+            raise SystemExit(f"check_reproducible: {' '.join(command)} failed")
+    with open(os.path.join(folder, "ZORIVEL.so"), "rb") as f:
+        return f.read()
+
+
+def main():
+    cmake, source, scratch, build_type, prefix, cc, cxx = sys.argv[1:8]
+    first = build(cmake, source, os.path.join(scratch, "first"), build_type, prefix, cc, cxx)
+    second = build(cmake, source, os.path.join(scratch, "second"), build_type, prefix, cc, cxx)
+    failures = []
+    if first != second:
+        at = next((i for i, (a, b) in enumerate(zip(first, second)) if a != b), min(len(first), len(second)))
+        failures.append(f"the two builds differ from byte {at} on (sizes {len(first)} and {len(second)})")
+    if DATE not in first:
+        shown = [first[i:i + 24] for i in range(len(first)) if first.startswith(b"Jun ", i)]
+        failures.append(f"no module_formatted_date {DATE!r} in the module; found {shown}")
+    if b"Jun  2" in first:
+        failures.append("the build date pads the day of the month with a second space")
+    for f in failures:
+        print(f"check_reproducible: FAIL {f}")
+    if failures:
+        return 1
+    shutil.rmtree(scratch, ignore_errors=True)
+    print(f"check_reproducible: two builds identical, {len(first)} bytes, date {DATE[:-1].decode()}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
