@@ -26,9 +26,7 @@ void count_allocations(benchmark::State &state, unsigned long before) {
 void call(benchmark::State &state) {
   unsigned char parameter[4];
   unsigned long before = heap_allocations();
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(entry(parameter));
-  }
+  while (state.KeepRunning()) benchmark::DoNotOptimize(entry(parameter));
   count_allocations(state, before);
 }
 BENCHMARK(call);
@@ -36,7 +34,7 @@ BENCHMARK(call);
 void cancel_and_call(benchmark::State &state) {
   unsigned char parameter[4];
   unsigned long before = heap_allocations();
-  for (auto _ : state) {
+  while (state.KeepRunning()) {
     cob_cancel("ZORIVEL");
     benchmark::DoNotOptimize(entry(parameter));
   }

@@ -4,12 +4,15 @@
 
 // The program's own malloc, calloc and realloc take precedence over libc's
 // for every library of the process; they count and hand on to glibc's
-// allocator, so memory is managed exactly as without them.
+// allocator under its own reserved names, so memory is managed exactly as
+// without them.
+// NOLINTBEGIN(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
 extern "C" {
 void *__libc_malloc(size_t size);
 void *__libc_calloc(size_t count, size_t size);
 void *__libc_realloc(void *p, size_t size);
 }
+// NOLINTEND(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
 
 namespace {
 unsigned long allocations;

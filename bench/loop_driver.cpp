@@ -22,7 +22,7 @@ int run_loop(const char *name, const char *count, void (*step)()) {
   char *end = nullptr;
   long n = count != nullptr ? strtol(count, &end, 10) : 100000;
   if (n <= 0 || (end != nullptr && *end != '\0')) {
-    fprintf(stderr, "usage: %s [calls > 0]\n", name);
+    (void)fprintf(stderr, "usage: %s [calls > 0]\n", name);
     return 2;
   }
 
@@ -34,7 +34,7 @@ int run_loop(const char *name, const char *count, void (*step)()) {
   long long elapsed = now_ns() - start;
   unsigned long heap = heap_allocations() - heap_before;
 
-  fprintf(stderr, "%s: calls=%ld ns/call=%.1f allocations/call=%.3f\n", name, n,
+  (void)fprintf(stderr, "%s: calls=%ld ns/call=%.1f allocations/call=%.3f\n", name, n,
           static_cast<double>(elapsed) / static_cast<double>(n),
           static_cast<double>(heap) / static_cast<double>(n));
   return 0;

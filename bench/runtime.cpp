@@ -17,7 +17,7 @@ void start_runtime() {
 Entry resolve_module() {
   void *p = cob_resolve_cobol("ZORIVEL", 0, 1);
   if (p == nullptr) {
-    fprintf(stderr, "bench: cannot resolve ZORIVEL (COB_LIBRARY_PATH=%s)\n",
+    (void)fprintf(stderr, "bench: cannot resolve ZORIVEL (COB_LIBRARY_PATH=%s)\n",
             getenv("COB_LIBRARY_PATH"));
     exit(2);
   }
@@ -29,14 +29,14 @@ void check_call(Entry entry) {
   const unsigned char zero[4] = {};
   int rc = entry(parameter);
   if (rc != 0 || memcmp(parameter, zero, sizeof zero) != 0) {
-    fprintf(stderr, "bench: ZORIVEL returned %d, result word %02X %02X %02X %02X\n", rc,
+    (void)fprintf(stderr, "bench: ZORIVEL returned %d, result word %02X %02X %02X %02X\n", rc,
             parameter[0], parameter[1], parameter[2], parameter[3]);
     exit(2);
   }
 }
 
 int silence_stdout() {
-  fflush(stdout);
+  (void)fflush(stdout);
   int saved = dup(STDOUT_FILENO);
   int null = open("/dev/null", O_WRONLY);
   if (saved < 0 || null < 0 || dup2(null, STDOUT_FILENO) < 0) {
