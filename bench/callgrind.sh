@@ -71,7 +71,8 @@ printf "  module's own code    %8d  (self cost of the module's functions)\n" "$o
 printf '  cancel + call cycle  %8d\n' "$cycle"
 echo
 echo "Heap allocations per step (the programs' malloc/calloc/realloc count):"
-sed 's/^/  /' "$out/module.$n.report" "$out/cycle.$n.report" "$out/floor.$n.report"
+# (the times that the programs print mean nothing under valgrind: left out)
+sed -E 's/ ns\/call=[0-9.]+//; s/^/  /' "$out/module.$n.report" "$out/cycle.$n.report" "$out/floor.$n.report"
 echo
 echo "Per module call, inclusive, by function (top 30):"
 callgrind_annotate --inclusive=yes --threshold=100 --show-percs=no --auto=no "$out/module.$n" |
