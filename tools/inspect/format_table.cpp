@@ -57,8 +57,13 @@ void append_pairs(std::string &out, const std::string &title,
   out += title + "\n";
   size_t width = 0;
   for (const auto &[name, value] : pairs) width = std::max(width, name.size());
-  for (const auto &[name, value] : pairs)
-    out += "   " + name + std::string(width - name.size() + 2, ' ') + value + "\n";
+  for (const auto &[name, value] : pairs) {
+    out += "   ";
+    out += name;
+    out.append(width - name.size() + 2, ' ');
+    out += value;
+    out += "\n";
+  }
 }
 
 }  // namespace
