@@ -3,8 +3,9 @@
 // an active module and the caller's parameter count.
 #include <cstring>
 #include <ctime>
-#include <locale>
-#include <regex>
+#include <clocale>
+#include <string>
+#include <vector>
 
 #include "tests/harness/fixture.h"
 
@@ -132,18 +133,36 @@ TEST_F(Frame, FormattedDateAgreesWithTheNumericDateAndTime) {
     ASSERT_NE(r, nullptr);
     ASSERT_NE(r->module_formatted_date, nullptr);
     const std::string text = r->module_formatted_date;
-    std::smatch m;
-    const std::regex form(
-        R"(^([^ ]+) ([1-9]|[12][0-9]|3[01]) ([0-9]{4}) ([01][0-9]|2[0-3]):([0-5][0-9]):([0-5][0-9])$)");
-    ASSERT_TRUE(std::regex_match(text, m, form)) << '"' << text << '"';
+    // "Mon D YYYY hh:mm:ss": four parts, single spaces, the day unpadded.
+    std::vector<std::string> parts;
+    for (std::size_t from = 0;;) {
+      std::size_t space = text.find(' ', from);
+      parts.push_back(text.substr(from, space - from));
+      if (space == std::string::npos) break;
+      from = space + 1;
+    }
+    ASSERT_EQ(parts.size(), 4u) << '"' << text << '"';
+    auto digits = [](const std::string &s) {
+      return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
+    };
+    const std::string &day = parts[1], &year = parts[2], &clock = parts[3];
+    ASSERT_FALSE(parts[0].empty()) << '"' << text << '"';
+    ASSERT_TRUE(digits(day) && day.size() <= 2 && day[0] != '0') << '"' << text << '"';
+    ASSERT_TRUE(digits(year) && year.size() == 4) << '"' << text << '"';
+    ASSERT_TRUE(clock.size() == 8 && clock[2] == ':' && clock[5] == ':' &&
+                digits(clock.substr(0, 2)) && digits(clock.substr(3, 2)) &&
+                digits(clock.substr(6, 2)))
+        << '"' << text << '"';
+    const unsigned hh = std::stoul(clock.substr(0, 2)), mm = std::stoul(clock.substr(3, 2)),
+                   ss = std::stoul(clock.substr(6, 2));
+    EXPECT_TRUE(hh < 24 && mm < 60 && ss < 60) << text;
 
     const unsigned date = r->module_date, time = r->module_time;
     const unsigned month = date / 100 % 100;
-    EXPECT_EQ(std::stoul(m[3]), date / 10000) << text << " vs " << date;
+    EXPECT_EQ(std::stoul(year), date / 10000) << text << " vs " << date;
     EXPECT_TRUE(month >= 1 && month <= 12) << date;
-    EXPECT_EQ(std::stoul(m[2]), date % 100) << text << " vs " << date;
-    EXPECT_EQ(std::stoul(m[4]) * 10000 + std::stoul(m[5]) * 100 + std::stoul(m[6]), time)
-        << text << " vs " << time;
+    EXPECT_EQ(std::stoul(day), date % 100) << text << " vs " << date;
+    EXPECT_EQ(hh * 10000 + mm * 100 + ss, time) << text << " vs " << time;
 
     // The month as this environment's locale abbreviates it: the build ran
     // in the same environment.
@@ -152,7 +171,7 @@ TEST_F(Frame, FormattedDateAgreesWithTheNumericDateAndTime) {
     tm.tm_mon = static_cast<int>(month) - 1;
     char abbreviation[64];
     ASSERT_GT(std::strftime(abbreviation, sizeof abbreviation, "%b", &tm), 0u);
-    EXPECT_EQ(m[1].str(), abbreviation);
+    EXPECT_EQ(parts[0], abbreviation);
   });
 }
 
