@@ -347,6 +347,11 @@ struct Caller {
   bool parameter_written;
 };
 
+void PrintTo(const Caller &c, std::ostream *os) {
+  *os << (c.current_program ? "a program's call" : "a native call") << ", cob_call_params "
+      << c.call_params;
+}
+
 class FrameCaller : public ModuleTest, public ::testing::WithParamInterface<Caller> {};
 
 TEST_P(FrameCaller, ParameterCountDecidesWhetherTheParameterIsWritten) {
