@@ -34,7 +34,7 @@ using Cancel = int (*)(int, void *, void *, void *, void *);
 int failures;
 
 void fail(unsigned long call, const char *what) {
-  if (failures++ < 10) std::fprintf(stderr, "zorivel_soak: call %lu: %s\n", call, what);
+  if (failures++ < 10) (void)std::fprintf(stderr, "zorivel_soak: call %lu: %s\n", call, what);
 }
 
 bool parse(const char *text, unsigned long &value) {
@@ -66,7 +66,7 @@ class Soak {
     for (std::size_t i = 0; i < want_.size(); ++i) {
       if (area_[i] != want_[i]) {
         char what[96];
-        std::snprintf(what, sizeof what, "area byte %zu is %02X, expected %02X", i, area_[i], want_[i]);
+        (void)std::snprintf(what, sizeof what, "area byte %zu is %02X, expected %02X", i, area_[i], want_[i]);
         fail(calls_, what);
         return;
       }
@@ -117,7 +117,7 @@ int main(int argc, char **argv) {
   unsigned long normal_calls = 0;
   unsigned long cancel_cycles = 0;
   if (argc != 3 || !parse(argv[1], normal_calls) || !parse(argv[2], cancel_cycles) || normal_calls == 0) {
-    std::fprintf(stderr, "usage: zorivel_soak <normal calls, 1 or more> <cancel cycles>\n");
+    (void)std::fprintf(stderr, "usage: zorivel_soak <normal calls, 1 or more> <cancel cycles>\n");
     return 2;
   }
   if (std::freopen("/dev/null", "w", stdout) == nullptr) {
@@ -140,10 +140,10 @@ int main(int argc, char **argv) {
   }
   cob_tidy();
   if (failures != 0) {
-    std::fprintf(stderr, "zorivel_soak: %d failures\n", failures);
+    (void)std::fprintf(stderr, "zorivel_soak: %d failures\n", failures);
     return 1;
   }
-  std::fprintf(stderr, "zorivel_soak: %lu normal calls and %lu cancel cycles passed\n", normal_calls,
-               cancel_cycles);
+  (void)std::fprintf(stderr, "zorivel_soak: %lu normal calls and %lu cancel cycles passed\n", normal_calls,
+                     cancel_cycles);
   return 0;
 }
