@@ -1,6 +1,8 @@
 #include "tools/inspect/area_view.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <span>
 
 namespace zorivel::inspect {
@@ -36,10 +38,10 @@ std::vector<Entry> decode_table(const Area &area, std::span<const zorivel_field>
   return table;
 }
 
+// The area item at offset; callers pass the offset of an item.
 const zorivel_field &area_item(unsigned offset) {
-  for (const zorivel_field &item : zorivel_area_items)
-    if (item.offset == offset) return item;
-  return zorivel_area_items[0];  // unreachable: callers pass item offsets
+  return *std::find_if(std::begin(zorivel_area_items), std::end(zorivel_area_items),
+                       [offset](const zorivel_field &item) { return item.offset == offset; });
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,8 @@ std::string entry_name(const Field &field, unsigned entry) {
 
 void add_table(std::vector<Line> &lines, const std::vector<Entry> &table) {
   for (const Entry &entry : table)
-    for (const Field &field : entry.fields) lines.push_back({entry_name(field, entry.number), &field});
+    std::transform(entry.fields.begin(), entry.fields.end(), std::back_inserter(lines),
+                   [&entry](const Field &field) { return Line{entry_name(field, entry.number), &field}; });
 }
 
 std::string decoded(const Field &field) {

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -59,7 +61,8 @@ std::string entries(const std::vector<Entry> &table) {
     const Entry &entry = table[i];
     std::vector<std::string> members = {member("entry", std::to_string(entry.number)),
                                         member("offset", std::to_string(entry.area_offset))};
-    for (const Field &field : entry.fields) members.push_back(member(field.layout->name, value(field)));
+    std::transform(entry.fields.begin(), entry.fields.end(), std::back_inserter(members),
+                   [](const Field &field) { return member(field.layout->name, value(field)); });
     out += "    " + object(members, "    ") + (i + 1 < table.size() ? ",\n" : "\n");
   }
   return out + "  ]";

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -43,7 +44,7 @@ void append_entries(std::string &out, const std::string &title, const std::vecto
   }
   for (const Entry &entry : table) {
     std::vector<std::string> row = {std::to_string(entry.number), std::to_string(entry.area_offset)};
-    for (const Field &field : entry.fields) row.push_back(cell(field));
+    std::transform(entry.fields.begin(), entry.fields.end(), std::back_inserter(row), cell);
     rows.push_back(std::move(row));
   }
   std::vector<size_t> widths(rows[0].size(), 0);
