@@ -109,9 +109,12 @@ class Case(unittest.TestCase):
         return self.path(name)
 
     def call(self, *args, env=None):
-        """A successful call: the module's one line first, then the report."""
+        """A successful call: the module's one line first, then the report;
+        in JSON the line is the summary_line member and nothing precedes it."""
         done = run(*args, cwd=self.dir, env=env)
         self.assertEqual(done.returncode, 0, done.stderr.decode())
+        if "json" in args:
+            return done.stdout.decode("latin-1")
         first, _, rest = done.stdout.decode("latin-1").partition("\n")
         self.assertEqual(first, SUMMARY)
         lines = [line for line in rest.splitlines() if line.startswith("ZORIVEL:")]
@@ -264,8 +267,7 @@ class ImageFile(Case):
         table = run("--image", path, cwd=self.dir)
         self.assertEqual(table.returncode, 0, table.stderr.decode())
         rows = [line.split() for line in table.stdout.decode().splitlines()]
-        for row in [["summary", "line", "ZORIVEL:", "tariff=12", "cdrs=03", "loaded"],
-                    ["tariff-count", "12", "(room", "for", "5)"],
+        for row in [["tariff-count", "12", "(room", "for", "5)"],
                     ["cdr-count", "3", "(room", "for", "8)"],
                     ["4", "87", "P04", "DATA\\x01\\xE9", "5000", "65535", "(over", "4",
                      "digits)", "999999999", "0", "0", "0", "20"],
@@ -322,7 +324,7 @@ class ModuleSearch(Case):
         done = subprocess.run([os.path.join(prefix, "bin", "zorivel-inspect"), "--format", "json"],
                               cwd=self.dir, env=env, capture_output=True, timeout=60)
         self.assertEqual(done.returncode, 0, done.stderr.decode())
-        report = json.loads(done.stdout.decode().partition("\n")[2])
+        report = json.loads(done.stdout.decode())
         self.assertEqual(os.path.realpath(report["module"]),
                          os.path.realpath(os.path.join(prefix, "lib", "zorivel", "ZORIVEL.so")))
 

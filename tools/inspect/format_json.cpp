@@ -81,7 +81,7 @@ std::string format_json(const Report &report) {
     members.push_back(member("return_value", std::to_string(call.return_value)));
     members.push_back(member("result_word", std::to_string(result_word(call))));
     members.push_back(member("result_bytes", quoted(hex_bytes(call.result_bytes.data(), 4))));
-    members.push_back(member("summary_line", quoted(summary_line(area))));
+    members.push_back(member("summary_line", quoted(summary_line(call))));
   } else {
     members.push_back(member("source", quoted("image")));
     members.push_back(member("image", quoted(report.image_path)));

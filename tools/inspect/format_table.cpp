@@ -81,8 +81,7 @@ std::string format_table(const Report &report) {
                   {"result word", std::to_string(result_word(call)) + "  (" +
                                       hex_bytes(call.result_bytes.data(), 4) + ")"}});
   } else {
-    append_pairs(out, "Image", {{"file", report.image_path},
-                                {"summary line", summary_line(report.area)}});
+    append_pairs(out, "Image", {{"file", report.image_path}});
   }
   const AreaView &area = report.area;
   out += "\n";

@@ -63,6 +63,9 @@ int main(int argc, char **argv) {
   const std::string text = options->format == Format::json  ? format_json(report)
                            : options->format == Format::hex ? format_hex(report)
                                                             : format_table(report);
+  // The module's own line first, as it appears in a batch job's output; in
+  // JSON it is the summary_line member, so the output is one object.
+  if (report.call && options->format != Format::json) std::fputs(report.call->output.c_str(), stdout);
   std::fputs(text.c_str(), stdout);
   return std::fflush(stdout) == 0 ? exit_ok : fail(exit_image_file, "cannot write the output");
 }

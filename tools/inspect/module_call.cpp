@@ -3,6 +3,9 @@
 #include <dlfcn.h>
 #include <libcob.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -21,6 +24,47 @@ RuntimeVersion runtime_version() {
   return version;
 }
 
+namespace {
+
+// Standard output of the process, sent to a scratch file while it is held,
+// so that the module's line can be shown where the report puts it (and JSON
+// output stays one object). Without a scratch file it passes through.
+class HeldOutput {
+ public:
+  HeldOutput() : scratch_(std::tmpfile()) {
+    std::fflush(stdout);
+    if (scratch_ != nullptr) saved_ = dup(STDOUT_FILENO);
+    if (saved_ >= 0) dup2(fileno(scratch_), STDOUT_FILENO);
+  }
+  HeldOutput(const HeldOutput &) = delete;
+  HeldOutput &operator=(const HeldOutput &) = delete;
+  ~HeldOutput() {
+    release();
+    if (scratch_ != nullptr) std::fclose(scratch_);
+  }
+
+  // Restores standard output and gives what was written to it meanwhile.
+  std::string release() {
+    std::string text;
+    if (saved_ < 0) return text;
+    std::fflush(stdout);
+    dup2(saved_, STDOUT_FILENO);
+    close(saved_);
+    saved_ = -1;
+    std::rewind(scratch_);
+    char buffer[256];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, scratch_)) > 0) text.append(buffer, n);
+    return text;
+  }
+
+ private:
+  std::FILE *scratch_;
+  int saved_ = -1;
+};
+
+}  // namespace
+
 CallOutcome call_module(const std::string &folder, int argc, char **argv, Area &area) {
   // The runtime reads its module path at initialisation and would look in
   // the working folder first; "." after the folder keeps that folder first.
@@ -37,7 +81,11 @@ CallOutcome call_module(const std::string &folder, int argc, char **argv, Area &
   outcome.result_bytes = {0xDE, 0xAD, 0xBE, 0xEF};
   // One parameter, BY REFERENCE, as CALL "ZORIVEL" USING a 4-byte item.
   cob_get_global_ptr()->cob_call_params = 1;
-  outcome.return_value = entry(outcome.result_bytes.data());
+  {
+    HeldOutput held;
+    outcome.return_value = entry(outcome.result_bytes.data());
+    outcome.output = held.release();
+  }
 
   const void *shared = cob_external_addr(ZORIVEL_AREA_NAME, ZORIVEL_AREA_SIZE);
   std::memcpy(area.data(), shared, area.size());

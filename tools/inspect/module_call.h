@@ -24,8 +24,8 @@ RuntimeVersion runtime_version();
 
 // Initialises the runtime with folder first on its module path, resolves
 // ZORIVEL by name, calls it with a 4-byte parameter, copies the area into
-// area and ends the runtime. The module's summary line goes to standard
-// output during the call. folder must hold ZORIVEL.so and the runtime must
+// area and ends the runtime. What the module writes to standard output
+// during the call is kept in the outcome, not shown. folder must hold ZORIVEL.so and the runtime must
 // be 3.2 or newer: the runtime ends the process on any failure here.
 CallOutcome call_module(const std::string &folder, int argc, char **argv, Area &area);
 

@@ -17,6 +17,7 @@ struct CallOutcome {
   std::string runtime_version;  // "3.2.0"
   int return_value = 0;
   std::array<unsigned char, 4> result_bytes{};  // bytes 0 to 3 of the parameter
+  std::string output;  // what the module wrote to standard output during the call
 };
 
 struct Report {
@@ -28,9 +29,8 @@ struct Report {
 // The result word: signed 4-byte big-endian binary.
 int32_t result_word(const CallOutcome &call);
 
-// The line the module displays for the counts in the area:
-// "ZORIVEL: tariff=05 cdrs=08 loaded" for counts 5 and 8.
-std::string summary_line(const AreaView &area);
+// The module's summary line: its output during the call without the line end.
+std::string summary_line(const CallOutcome &call);
 
 }  // namespace zorivel::inspect
 
