@@ -15,6 +15,7 @@ class Load : public ModuleTest {};
 TEST_F(Load, ChecksTheRuntimeVersionOnceAndDoesNothingElse) {
   const auto &calls = module_under_test().load_calls;
   std::vector<Op> ops;
+  ops.reserve(calls.size());
   for (const auto &c : calls) ops.push_back(c.op);
   ASSERT_EQ(ops, std::vector<Op>{Op::check_version}) << describe(ops);
   const spy::Call &check = calls[0];

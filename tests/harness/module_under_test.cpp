@@ -57,7 +57,8 @@ ModuleUnderTest load() {
   spy::set_module_range(m.begin, m.end);
   auto body = symtab_value(m.path, "ZORIVEL_");
   if (!body) fail("ZORIVEL_ is not in ZORIVEL.so's .symtab");
-  m.body = reinterpret_cast<Body>(m.base + *body);
+  // The body's address is the load base plus its .symtab value.
+  m.body = reinterpret_cast<Body>(m.base + *body);  // NOLINT(performance-no-int-to-ptr)
   return m;
 }
 

@@ -8,8 +8,6 @@
 namespace harness {
 namespace {
 
-using spy::Op;
-
 class Output : public ModuleTest {};
 
 TEST_F(Output, EachNormalCallWritesOneIdenticalLine) {

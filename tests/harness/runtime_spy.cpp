@@ -102,6 +102,7 @@ std::size_t count(Op op) {
 
 std::vector<Op> ops() {
   std::vector<Op> out;
+  out.reserve(recorded.size());
   for (const Call &c : recorded) out.push_back(c.op);
   return out;
 }
@@ -118,7 +119,7 @@ void set_module_range(std::uintptr_t begin, std::uintptr_t end) {
   module_begin = begin;
   module_end = end;
 }
-void set_loading(bool on) { loading = on; }
+void set_loading(bool loading_now) { loading = loading_now; }
 
 }  // namespace spy
 

@@ -97,7 +97,7 @@ void set_module_range(std::uintptr_t begin, std::uintptr_t end);
 // While the module is being loaded, calls that the dynamic loader's
 // constructor pass makes (a constructor that tail-calls into libcob leaves
 // the loader as the return address) count as the module's too.
-void set_loading(bool loading);
+void set_loading(bool loading_now);
 
 }  // namespace spy
 
