@@ -28,11 +28,6 @@ constexpr const cob_field_attr &binary_attr(unsigned width) {
   return width == 4 ? binary_4_attr : width == 2 ? binary_2_attr : binary_1_attr;
 }
 
-// A descriptor of the binary field of `width` bytes at `data`.
-inline cob_field binary_field(unsigned char *data, unsigned width) {
-  return cob_field{width, data, &binary_attr(width)};
-}
-
 // The count descriptors: length 1, 2 digits. Their data address is null
 // until a step points it at area byte 145 or 146 right before each use.
 extern cob_field tariff_count_field;
