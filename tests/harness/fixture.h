@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/harness/expected_area.h"
+#include "tests/common/expected_area.h"
 #include "tests/harness/module_under_test.h"
 #include "tests/harness/processes.h"
 #include "tests/harness/runtime_spy.h"

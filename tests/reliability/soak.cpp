@@ -19,7 +19,7 @@
 #include <memory>
 #include <string_view>
 
-#include "tests/reliability/expected_area.h"
+#include "tests/common/expected_area.h"
 
 namespace {
 
@@ -99,7 +99,7 @@ class Soak {
   unsigned char *parameter_;
   unsigned char *area_ = nullptr;
   unsigned long calls_ = 0;
-  const soak::AreaImage want_ = soak::expected_area();
+  const harness::Image want_ = harness::expected_area();
 };
 
 }  // namespace

@@ -1,9 +1,9 @@
 // What COMMONMEMORY holds after a normal call, built independently of the
 // module: the five tariff plans, the eight call detail records, the counts
-// and the trailer, written typed-in field by field with the harness's own
+// and the trailer, written typed-in field by field with the tests' own
 // big-endian encoder. Only the offsets come from area/commonmemory.h.
-#ifndef ZORIVEL_HARNESS_EXPECTED_AREA_H
-#define ZORIVEL_HARNESS_EXPECTED_AREA_H
+#ifndef ZORIVEL_TESTS_EXPECTED_AREA_H
+#define ZORIVEL_TESTS_EXPECTED_AREA_H
 
 #include <array>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "tests/harness/expected_area.h"
+#include "tests/common/expected_area.h"
 
 #include <cstdlib>
 #include <cstring>
