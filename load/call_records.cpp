@@ -50,11 +50,6 @@ unsigned char trailer_source[ZORIVEL_TRAILER_FIELD_1_WIDTH];
 constinit cob_field trailer_source_field = {sizeof trailer_source, trailer_source,
                                             &binary_2_attr};
 
-// The cdr-quantity descriptor, pointed at each record's field right before
-// that record's move: the records lie in the area, whose address is known
-// only at run time, and a descriptor kept here costs one store a record.
-constinit cob_field quantity_field = {ZORIVEL_CDR_QUANTITY_WIDTH, nullptr, &binary_4_attr};
-
 }  // namespace
 
 void trailer_initial_value() { move(n5, trailer_source_field); }
@@ -64,10 +59,12 @@ void call_records_step(unsigned char *area) {
   move(n8, cdr_count_field);
 
   unsigned char *entry = area + ZORIVEL_CDR_TABLE;
+#pragma GCC unroll 8
   for (const CallRecord &r : records) {
     memcpy(entry + ZORIVEL_CDR_ID, &r.texts, sizeof r.texts);
-    quantity_field.data = entry + ZORIVEL_CDR_QUANTITY;
-    move(*r.quantity, quantity_field);
+    cob_field quantity = {ZORIVEL_CDR_QUANTITY_WIDTH, entry + ZORIVEL_CDR_QUANTITY,
+                          &binary_4_attr};
+    move(*r.quantity, quantity);
     memcpy(entry + ZORIVEL_CDR_TYPE, r.type.bytes, ZORIVEL_CDR_TYPE_WIDTH);
     entry[ZORIVEL_CDR_FLAG] = r.flag;
     entry += ZORIVEL_CDR_ENTRY_SIZE;
