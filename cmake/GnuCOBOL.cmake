@@ -18,9 +18,11 @@ if(NOT ZORIVEL_COB_PREFIX)
 endif()
 
 set(COB_PREFIX "${ZORIVEL_COB_PREFIX}")
-find_file(COB_HEADER libcob/version.h PATHS "${COB_PREFIX}/include" NO_DEFAULT_PATH NO_CACHE)
+# The version macros stand in libcob/version.h since 3.2, in libcob/common.h before.
+find_file(COB_HEADER NAMES libcob/version.h libcob/common.h PATHS "${COB_PREFIX}/include"
+          NO_DEFAULT_PATH NO_CACHE)
 if(NOT COB_HEADER)
-  message(FATAL_ERROR "${COB_PREFIX} has no include/libcob/version.h: not a GnuCOBOL prefix.")
+  message(FATAL_ERROR "${COB_PREFIX} has no include/libcob: not a GnuCOBOL prefix.")
 endif()
 file(STRINGS "${COB_HEADER}" _cob_lines REGEX "#define[ \t]+__LIBCOB_VERSION(_MINOR|_PATCHLEVEL)?[ \t]")
 set(_cob_major 0)
