@@ -93,7 +93,7 @@ if ! echo "$tarball_sha256  $work/src/$tarball" | sha256sum --check --status 2>/
     die "apt-get update of the private source list failed (mirror $mirror)"
   rm -f "$work/src/$tarball"
   (cd "$work/src" && apt-get "${apt_opts[@]}" source --tar-only --download-only gnucobol3 >&2) ||
-    die "apt-get source gnucobol3 ($suite) failed"
+    die "could not fetch Debian $suite's gnucobol3 source from $mirror (is the mirror reachable?); install GnuCOBOL 3.2 or newer, or set ZORIVEL_MIRROR"
   echo "$tarball_sha256  $work/src/$tarball" | sha256sum --check --status ||
     die "$tarball does not have the pinned sha256 $tarball_sha256"
 fi
