@@ -74,22 +74,20 @@ echo "Heap allocations per step (the programs' malloc/calloc/realloc count):"
 # (the times that the programs print mean nothing under valgrind: left out)
 sed -E 's/ ns\/call=[0-9.]+//; s/^/  /' "$out/module.$n.report" "$out/cycle.$n.report" "$out/floor.$n.report"
 echo
+# by_function yes|no: the top 30 functions per module call, inclusive or self.
+by_function() {
+  callgrind_annotate --inclusive="$1" --threshold=100 --show-percs=no --auto=no "$out/module.$n" |
+    awk -v n="$n" '
+      /^ *[0-9,]+ / {
+        v = $1; gsub(",", "", v); $1 = ""
+        sub(/^ /, ""); sub(/ \[.*\]$/, "")
+        if (++k <= 30) printf "  %9.1f  %s\n", v / n, $0
+      }'
+}
 echo "Per module call, inclusive, by function (top 30):"
-callgrind_annotate --inclusive=yes --threshold=100 --show-percs=no --auto=no "$out/module.$n" |
-  awk -v n="$n" '
-    /^ *[0-9,]+ / {
-      v = $1; gsub(",", "", v); $1 = ""
-      sub(/^ /, ""); sub(/ \[.*\]$/, "")
-      if (++k <= 30) printf "  %9.1f  %s\n", v / n, $0
-    }'
+by_function yes
 echo
 echo "Per module call, self, by function (top 30):"
-callgrind_annotate --inclusive=no --threshold=100 --show-percs=no --auto=no "$out/module.$n" |
-  awk -v n="$n" '
-    /^ *[0-9,]+ / {
-      v = $1; gsub(",", "", v); $1 = ""
-      sub(/^ /, ""); sub(/ \[.*\]$/, "")
-      if (++k <= 30) printf "  %9.1f  %s\n", v / n, $0
-    }'
+by_function no
 echo
 echo "callgrind files: $out (callgrind_annotate --auto=yes $out/module.$n for the module's lines)"
