@@ -14,9 +14,7 @@ class Load : public ModuleTest {};
 
 TEST_F(Load, ChecksTheRuntimeVersionOnceAndDoesNothingElse) {
   const auto &calls = module_under_test().load_calls;
-  std::vector<Op> ops;
-  ops.reserve(calls.size());
-  for (const auto &c : calls) ops.push_back(c.op);
+  const std::vector<Op> ops = spy::ops(calls);
   ASSERT_EQ(ops, std::vector<Op>{Op::check_version}) << describe(ops);
   const spy::Call &check = calls[0];
   EXPECT_EQ(check.text, "ZO-RIVEL");

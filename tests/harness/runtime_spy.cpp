@@ -100,12 +100,14 @@ std::size_t count(Op op) {
   return n;
 }
 
-std::vector<Op> ops() {
+std::vector<Op> ops(const std::vector<Call> &list) {
   std::vector<Op> out;
-  out.reserve(recorded.size());
-  for (const Call &c : recorded) out.push_back(c.op);
+  out.reserve(list.size());
+  for (const Call &c : list) out.push_back(c.op);
   return out;
 }
+
+std::vector<Op> ops() { return ops(recorded); }
 
 cob_module **module_pointer() { return first_module_pointer; }
 

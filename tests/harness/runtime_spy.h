@@ -78,8 +78,9 @@ const std::vector<Call> &calls();
 void clear();
 std::vector<Call> of(Op op);
 std::size_t count(Op op);
-// The op of every recorded call, in order.
+// The op of every recorded call, or of every call of a list, in order.
 std::vector<Op> ops();
+std::vector<Op> ops(const std::vector<Call> &list);
 
 // The module's static `module` pointer, as the module passed its address to
 // the first enter; null before the first enter.
