@@ -394,7 +394,7 @@ class Errors(Case):
                      "COB_LIBRARY_PATH", MODULE_DIR, "--help", "Exit codes"]:
             self.assertIn(word, text)
         codes = [line.split()[0] for line in text.split("Exit codes:")[1].splitlines() if line[:3].strip().isdigit()]
-        self.assertEqual(codes, ["0", "1", "2", "3", "4"])
+        self.assertEqual(codes, ["0", "1", "2", "3", "4", "5", "6"])
 
     @unittest.skipUnless(OLD_LIBCOB, "no libcob older than 3.2 on this machine")
     def test_runtime_older_than_3_2(self):
