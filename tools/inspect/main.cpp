@@ -1,5 +1,6 @@
 // zorivel-inspect: calls ZORIVEL through the runtime, or reads an area
 // image, and shows COMMONMEMORY decoded; with --check, compares the two.
+#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -37,6 +38,9 @@ std::string rendered(const Report &report, Format format) {
 }  // namespace
 
 int main(int argc, char **argv) {
+  // Past a file-size limit a write then fails with EFBIG and is reported,
+  // instead of the signal ending the run halfway through a dump.
+  std::signal(SIGXFSZ, SIG_IGN);
   std::string error;
   const std::optional<Options> options = parse_options(argc, argv, error);
   if (!options) {
