@@ -100,20 +100,21 @@ void *resolve(const std::vector<std::string> &folders, std::string &path, CallFa
   for (const std::string &folder : folders) {
     // A name with a folder is looked for there alone: no ':' splits it.
     const std::string name = folder + "/ZORIVEL";
+    const std::string file = folder + "/" + module_file;
     if (void *entry = cob_resolve_cobol(name.c_str(), 0, 0)) {
-      path = folder + "/" + module_file;
+      path = file;
       return entry;
     }
     runtime_says = cob_resolve_error();
-    const std::string file = folder + "/" + module_file;
     if (access(file.c_str(), R_OK) == 0) {
-      // The runtime's own warning is off: it shows the name raw.
+      // The loader's reason, which the runtime gives only in its warning.
       void *handle = dlopen(file.c_str(), RTLD_LAZY | RTLD_LOCAL);
       const char *why = handle == nullptr ? dlerror() : nullptr;
       if (handle != nullptr) dlclose(handle);
-      failure = {exit_module_not_found, "cannot load '" + file + "': " +
-                                            (why != nullptr ? std::string(why) + "; " : "") +
-                                            "libcob: " + runtime_says};
+      std::string message = "cannot load '" + file + "': ";
+      if (why != nullptr) message.append(why).append("; ");
+      message.append("libcob: ").append(runtime_says);
+      failure = {exit_module_not_found, message};
       return nullptr;
     }
   }
@@ -126,6 +127,7 @@ void *resolve(const std::vector<std::string> &folders, std::string &path, CallFa
 
 std::optional<CallOutcome> call_module(const std::vector<std::string> &folders, int argc,
                                        char **argv, Area &area, CallFailure &failure) {
+  // The runtime's warnings show names raw; its errors are read from it.
   setenv("COB_DISABLE_WARNINGS", "1", 1);
   cob_init(argc, argv);
 
