@@ -580,6 +580,23 @@ class SafeDump(Case):
         self.assertTrue(os.path.islink(link), "the link is kept, its file replaced")
         self.assertEqual(self.leftovers(), [])
 
+    @unittest.skipUnless(os.geteuid() == 0 and shutil.which("setpriv"),
+                         "needs root to run the inspector as another user")
+    def test_a_read_only_file_is_not_replaced(self):
+        # A rename ignores the file's own permissions; the dump must not.
+        os.chmod(self.dir, 0o777)
+        source = self.write("area.img", image())
+        old = self.write("old.img", b"read only")
+        os.chmod(old, 0o444)
+        os.chown(old, 65534, -1)
+        done = subprocess.run(["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+                               INSPECTOR, "--image", source, "--dump", old],
+                              capture_output=True, timeout=60)
+        self.assertEqual(done.returncode, 4, done.stderr)
+        self.assertIn("Permission denied", done.stderr.decode())
+        with open(old, "rb") as f:
+            self.assertEqual(f.read(), b"read only")
+
     def test_devices_and_pipes_are_written_not_replaced(self):
         source = self.write("area.img", image())
         done = run("--image", source, "--dump", "/dev/full", cwd=self.dir)

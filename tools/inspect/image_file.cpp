@@ -121,7 +121,8 @@ bool write_image(const std::string &path, const Area &area, std::string &error) 
     std::error_code failed;
     const std::filesystem::path real = std::filesystem::canonical(path, failed);
     if (!failed) target = real.string();
-    ok = write_replacing(target, st.st_mode & 07777, area);
+    // A rename would replace a file that may not be written to.
+    ok = access(target.c_str(), W_OK) == 0 && write_replacing(target, st.st_mode & 07777, area);
   } else {
     ok = write_directly(path, area);
   }
