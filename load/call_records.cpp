@@ -50,6 +50,10 @@ unsigned char trailer_source[ZORIVEL_TRAILER_FIELD_1_WIDTH];
 constinit cob_field trailer_source_field = {sizeof trailer_source, trailer_source,
                                             &binary_2_attr};
 
+// The descriptor of each record's cdr-quantity in turn, pointed at the
+// area right before its move.
+constinit cob_field quantity_field = {ZORIVEL_CDR_QUANTITY_WIDTH, nullptr, &binary_4_attr};
+
 }  // namespace
 
 void trailer_initial_value() { move(n5, trailer_source_field); }
@@ -62,9 +66,8 @@ void call_records_step(unsigned char *area) {
 #pragma GCC unroll 8
   for (const CallRecord &r : records) {
     memcpy(entry + ZORIVEL_CDR_ID, &r.texts, sizeof r.texts);
-    cob_field quantity = {ZORIVEL_CDR_QUANTITY_WIDTH, entry + ZORIVEL_CDR_QUANTITY,
-                          &binary_4_attr};
-    move(*r.quantity, quantity);
+    quantity_field.data = entry + ZORIVEL_CDR_QUANTITY;
+    move(*r.quantity, quantity_field);
     memcpy(entry + ZORIVEL_CDR_TYPE, r.type.bytes, ZORIVEL_CDR_TYPE_WIDTH);
     entry[ZORIVEL_CDR_FLAG] = r.flag;
     entry += ZORIVEL_CDR_ENTRY_SIZE;
