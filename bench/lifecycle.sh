@@ -112,7 +112,7 @@ by_function() {
 by_step() {
   awk -F'\t' '
     { f = $2
-      if (f ~ /\/(frame|area|load)\/|ZORIVEL/) s = "the programs'"'"' own code (the module'"'"'s, minus the empty one'"'"'s)"
+      if (f ~ /(^|\/)(frame|area|load)\/|ZORIVEL/) s = "the programs'"'"' own code (the module'"'"'s, minus the empty one'"'"'s)"
       else if (f ~ /dl-lookup|dl-new-hash/) s = "loader: symbol lookup"
       else if (f ~ /dl-reloc|do-rel|dl-machine|dl-trampoline|dl-runtime/) s = "loader: relocation and lazy binding"
       else if (f ~ /dl-version/) s = "loader: version checks"
