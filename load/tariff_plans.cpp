@@ -66,11 +66,11 @@ void staging_descriptors() {
   // costs one address computation and one store.
 #pragma GCC unroll 5
   for (unsigned n = 0; n < ZORIVEL_TARIFF_ENTRIES; ++n) {
+    EntryValueFields &fields = staging_value_fields.entry[n];
 #pragma GCC unroll 7
     for (unsigned v = 0; v < value_fields; ++v) {
-      cob_field &field = staging_value_fields.entry[n][v];
-      field.data = staging + ZORIVEL_TARIFF_ENTRY_SIZE * n + value_layout[v].offset;
-      field.attr = &binary_attr(value_layout[v].width);
+      fields[v].data = staging + ZORIVEL_TARIFF_ENTRY_SIZE * n + value_layout[v].offset;
+      fields[v].attr = &binary_attr(value_layout[v].width);
     }
   }
 }
