@@ -42,38 +42,25 @@ constinit cob_field copy_index_field = {1, &copy_index, &binary_1_attr};
 
 // The descriptors of the staging table's value fields, entry by entry, each
 // for the one move into its field. The staging table lies in module storage,
-// so their addresses do not change while the library stays loaded: the
-// lengths are set when the library is built and the two pointers of each
-// are stored once per load (staging_descriptors, from the library's
-// constructor), which is cheaper than the loader's 70 relocations. Each move
-// then costs no more than its call.
+// so their addresses are known when the library is built and each move costs
+// no more than its call.
 using EntryValueFields = cob_field[value_fields];
 struct StagingValueFields {
   EntryValueFields entry[ZORIVEL_TARIFF_ENTRIES];
 };
 constinit StagingValueFields staging_value_fields = [] {
   StagingValueFields s{};
-  for (EntryValueFields &fields : s.entry) {
-    for (unsigned v = 0; v < value_fields; ++v) fields[v].size = value_layout[v].width;
+  for (unsigned n = 0; n < ZORIVEL_TARIFF_ENTRIES; ++n) {
+    for (unsigned v = 0; v < value_fields; ++v) {
+      unsigned width = value_layout[v].width;
+      s.entry[n][v] = {width, staging + ZORIVEL_TARIFF_ENTRY_SIZE * n + value_layout[v].offset,
+                       &binary_attr(width)};
+    }
   }
   return s;
 }();
 
 }  // namespace
-
-void staging_descriptors() {
-  // Unrolled: every address is a constant of the library, so each pointer
-  // costs one address computation and one store.
-#pragma GCC unroll 5
-  for (unsigned n = 0; n < ZORIVEL_TARIFF_ENTRIES; ++n) {
-    EntryValueFields &fields = staging_value_fields.entry[n];
-#pragma GCC unroll 7
-    for (unsigned v = 0; v < value_fields; ++v) {
-      fields[v].data = staging + ZORIVEL_TARIFF_ENTRY_SIZE * n + value_layout[v].offset;
-      fields[v].attr = &binary_attr(value_layout[v].width);
-    }
-  }
-}
 
 void tariff_initial_values() {
   constexpr size_t entry = ZORIVEL_TARIFF_ENTRY_SIZE;

@@ -6,10 +6,6 @@
 
 namespace zorivel {
 
-// Points the descriptors of the staging table's value fields at their
-// fields; once per load, before any call. No runtime call.
-void staging_descriptors();
-
 // First-call initialisation of the staging table (11 spaces and 18 zero
 // bytes per entry) and of copy-index (0). No runtime call.
 void tariff_initial_values();
