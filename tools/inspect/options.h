@@ -3,7 +3,9 @@
 #define ZORIVEL_INSPECT_OPTIONS_H
 
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zorivel::inspect {
@@ -18,7 +20,6 @@ struct Options {
   bool help = false;
 };
 
-// The exit codes, as --help documents them.
 enum ExitCode {
   exit_ok = 0,
   exit_module_not_found = 1,
@@ -26,6 +27,28 @@ enum ExitCode {
   exit_runtime_too_old = 3,
   exit_image_file = 4,
 };
+
+// One option as --help and the manual page describe it. value names its
+// argument (null for none); text is its description, lines separated by
+// '\n'.
+struct OptionDoc {
+  const char *long_name;
+  char short_name;  // 0 for none
+  const char *value;
+  const char *text;
+};
+
+struct ExitCodeDoc {
+  ExitCode code;
+  const char *text;
+};
+
+std::span<const OptionDoc> option_docs();
+std::span<const ExitCodeDoc> exit_code_docs();
+// The usage lines ("Usage: zorivel-inspect ...", then the other forms) and
+// the description paragraph of --help.
+std::string_view help_synopsis();
+std::string_view help_description();
 
 // Parses argv; on a usage error returns nothing and sets error.
 std::optional<Options> parse_options(int argc, char **argv, std::string &error);
