@@ -8,6 +8,7 @@
 // BUILT_MODULE_DIR: the build folder that the program also searches (none
 // in a package).
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -36,6 +37,12 @@ std::string roff(std::string_view text) {
   return out;
 }
 
+// Appends parts to out. (Appending, not "text" + std::string: g++ 12 at -O3
+// reports a false -Wrestrict in that operator+.)
+void add(std::string &out, std::initializer_list<std::string_view> parts) {
+  for (const std::string_view part : parts) out += part;
+}
+
 // "Usage: zorivel-inspect ARGS\n       zorivel-inspect ARGS\n": one line per
 // form, the program's name in bold.
 std::string synopsis_lines(std::string_view synopsis) {
@@ -48,7 +55,7 @@ std::string synopsis_lines(std::string_view synopsis) {
     const size_t at = line.find(program);
     if (at == std::string_view::npos) continue;
     line.remove_prefix(at + program.size());
-    out += "\\fB" + roff(program) + "\\fR" + roff(line) + "\n.br\n";
+    add(out, {"\\fB", roff(program), "\\fR", roff(line), "\n.br\n"});
   }
   return out;
 }
@@ -71,36 +78,38 @@ int main(int argc, char **argv) {
   const std::string_view module_dir = argv[2];
   const std::string_view built_dir = argc == 4 ? argv[3] : "";
 
-  std::string page = ".TH ZORIVEL-INSPECT 1 \"" + build_date() + "\" \"zorivel " + roff(version) +
-                     "\" \"User Commands\"\n";
-  page += ".SH NAME\nzorivel\\-inspect \\- call ZORIVEL and show the COMMONMEMORY area decoded\n";
-  page += ".SH SYNOPSIS\n.nf\n" + synopsis_lines(help_synopsis()) + ".fi\n";
-  page += ".SH DESCRIPTION\n" + roff(help_description());
-  page += ".SH OPTIONS\n";
+  std::string page;
+  add(page, {".TH ZORIVEL-INSPECT 1 \"", build_date(), "\" \"zorivel ", roff(version),
+             "\" \"User Commands\"\n"});
+  add(page, {".SH NAME\nzorivel\\-inspect \\- call ZORIVEL and show the COMMONMEMORY area decoded\n"});
+  add(page, {".SH SYNOPSIS\n.nf\n", synopsis_lines(help_synopsis()), ".fi\n"});
+  add(page, {".SH DESCRIPTION\n", roff(help_description()), ".SH OPTIONS\n"});
   for (const OptionDoc &doc : option_docs()) {
-    page += ".TP\n";
-    if (doc.short_name != 0) page += "\\fB\\-" + std::string(1, doc.short_name) + "\\fR, ";
-    page += "\\fB\\-\\-" + roff(doc.long_name) + "\\fR";
-    if (doc.value != nullptr) page += " \\fI" + roff(doc.value) + "\\fR";
-    page += "\n" + roff(doc.text) + "\n";
-    if (std::string_view(doc.long_name) == "module-dir")
-      page += ".RS\n.nf\n\\fI<folder of zorivel\\-inspect>/" + roff(module_dir) + "\\fR\n" +
-              (built_dir.empty() ? "" : "\\fI" + roff(built_dir) + "\\fR\n") + ".fi\n.RE\n";
+    add(page, {".TP\n"});
+    if (doc.short_name != 0) add(page, {"\\fB\\-", std::string_view(&doc.short_name, 1), "\\fR, "});
+    add(page, {"\\fB\\-\\-", roff(doc.long_name), "\\fR"});
+    if (doc.value != nullptr) add(page, {" \\fI", roff(doc.value), "\\fR"});
+    add(page, {"\n", roff(doc.text), "\n"});
+    if (std::string_view(doc.long_name) == "module-dir") {
+      add(page, {".RS\n.nf\n\\fI<folder of zorivel\\-inspect>/", roff(module_dir), "\\fR\n"});
+      if (!built_dir.empty()) add(page, {"\\fI", roff(built_dir), "\\fR\n"});
+      add(page, {".fi\n.RE\n"});
+    }
   }
-  page += ".SH \"EXIT STATUS\"\n";
+  add(page, {".SH \"EXIT STATUS\"\n"});
   for (const ExitCodeDoc &doc : exit_code_docs())
-    page += ".TP\n.B " + std::to_string(doc.code) + "\n" + roff(doc.text) + "\n";
-  page += ".SH ENVIRONMENT\n"
-          ".TP\n.B COB_LIBRARY_PATH\n"
-          "Folders, separated by colons, searched for ZORIVEL.so when \\fB\\-\\-module\\-dir\\fR is not "
-          "given.\n"
-          ".TP\n.B LD_LIBRARY_PATH\n"
-          "The program uses the system's libcob, or the one in a folder named here; it must be "
-          "GnuCOBOL 3.2 or newer of the 3.x line.\n";
-  page += ".SH FILES\n.TP\n.I " + roff(module_dir) +
-          "\nThe module's folder, relative to the folder of the program, where an installation puts "
-          "ZORIVEL.so.\n";
-  page += ".SH \"SEE ALSO\"\n.BR cobc (1),\n.BR cobcrun (1)\n";
+    add(page, {".TP\n.B ", std::to_string(doc.code), "\n", roff(doc.text), "\n"});
+  add(page, {".SH ENVIRONMENT\n"
+             ".TP\n.B COB_LIBRARY_PATH\n"
+             "Folders, separated by colons, searched for ZORIVEL.so when \\fB\\-\\-module\\-dir\\fR is "
+             "not given.\n"
+             ".TP\n.B LD_LIBRARY_PATH\n"
+             "The program uses the system's libcob, or the one in a folder named here; it must be "
+             "GnuCOBOL 3.2 or newer of the 3.x line.\n"});
+  add(page, {".SH FILES\n.TP\n.I ", roff(module_dir),
+             "\nThe module's folder, relative to the folder of the program, where an installation "
+             "puts ZORIVEL.so.\n"});
+  add(page, {".SH \"SEE ALSO\"\n.BR cobc (1),\n.BR cobcrun (1)\n"});
   std::fputs(page.c_str(), stdout);
   return std::fflush(stdout) == 0 ? 0 : 1;
 }
