@@ -90,6 +90,8 @@ sed -e "s/@VERSION@/$version/g" -e "s/@REVISION@/$revision/g" -e "s/@MAINTAINER@
   "$root/packaging/changelog.in" | gzip -9n >"$doc/changelog.Debian.gz"
 sed -e "s/@YEAR@/$(date -d "@$SOURCE_DATE_EPOCH" +%Y)/g" -e "s/@MAINTAINER@/$maintainer/g" \
   "$root/packaging/copyright.in" >"$doc/copyright"
+mkdir -p "$pkg/usr/share/lintian/overrides"
+cp "$root/packaging/lintian-overrides" "$pkg/usr/share/lintian/overrides/zorivel"
 find "$pkg" -type d -exec chmod 0755 {} +
 find "$pkg" -type f -exec chmod 0644 {} +
 chmod 0755 "$pkg/usr/bin/zorivel-inspect"
