@@ -16,7 +16,8 @@
 # Both are reproducible: the same sources and SOURCE_DATE_EPOCH (default:
 # the time of the last commit) give byte-identical files from any folder.
 # Settings (environment): SOURCE_DATE_EPOCH, ZORIVEL_DEB_REVISION (default
-# 1), ZORIVEL_MAINTAINER (default: the last commit's author).
+# 1), ZORIVEL_MAINTAINER (default: the last commit's author),
+# ZORIVEL_PACKAGE_WORK (scratch folder, default build/package-work; emptied).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:-$root/build/packages}
@@ -39,12 +40,13 @@ umask 022
 version=$(sed -n 's/^project(ZORIVEL VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
 [[ -n $version ]] || die "no version in CMakeLists.txt"
 revision=${ZORIVEL_DEB_REVISION:-1}
-maintainer=${ZORIVEL_MAINTAINER:-$(git -C "$root" log -1 --format='%an <%ae>')}
+maintainer=${ZORIVEL_MAINTAINER:-$(git -C "$root" log -1 --format='%an <%ae>' 2>/dev/null || true)}
+[[ -n $maintainer ]] || die "not a git clone: set ZORIVEL_MAINTAINER (Name <address>)"
 debarch=$(dpkg-architecture -qDEB_HOST_ARCH)
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 arch=$(uname -m)
 
-work=$root/build/package-work
+work=${ZORIVEL_PACKAGE_WORK:-$root/build/package-work}
 rm -rf "$work"
 mkdir -p "$work"
 
