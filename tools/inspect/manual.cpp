@@ -93,7 +93,7 @@ int main(int argc, char **argv) {
     if (std::string_view(doc.long_name) == "module-dir") {
       add(page, {".RS\n.nf\n\\fI<folder of zorivel\\-inspect>/", roff(module_dir), "\\fR\n"});
       if (!built_dir.empty()) add(page, {"\\fI", roff(built_dir), "\\fR\n"});
-      add(page, {".fi\n.RE\n"});
+      add(page, {".fi\n.RE\n.IP\nThe first folder that holds it is used.\n"});
     }
   }
   add(page, {".SH \"EXIT STATUS\"\n"});

@@ -37,13 +37,4 @@ std::vector<std::string> module_folders(const std::optional<std::string> &module
   return folders;
 }
 
-std::optional<std::string> find_module(const std::vector<std::string> &folders) {
-  for (const std::string &folder : folders) {
-    std::error_code ignored;
-    if (std::filesystem::is_regular_file(std::filesystem::path(folder) / module_file, ignored))
-      return folder;
-  }
-  return std::nullopt;
-}
-
 }  // namespace zorivel::inspect

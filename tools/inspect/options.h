@@ -1,4 +1,5 @@
-// The command line of zorivel-inspect.
+// The command line of zorivel-inspect. The options and exit codes are
+// kept as data (options.cpp), from which --help is printed.
 #ifndef ZORIVEL_INSPECT_OPTIONS_H
 #define ZORIVEL_INSPECT_OPTIONS_H
 
@@ -17,6 +18,7 @@ struct Options {
   std::optional<std::string> image;       // decode this file instead of calling
   std::optional<std::string> dump;        // write the area image here
   std::optional<std::string> module_dir;  // where ZORIVEL.so is looked for
+  bool check = false;                     // compare image with a call's area
   bool help = false;
 };
 
@@ -26,11 +28,12 @@ enum ExitCode {
   exit_usage = 2,
   exit_runtime_too_old = 3,
   exit_image_file = 4,
+  exit_output = 5,
+  exit_differs = 6,
 };
 
-// One option as --help and the manual page describe it. value names its
-// argument (null for none); text is its description, lines separated by
-// '\n'.
+// One option as --help and the manual page describe it. value names its argument (null for
+// none); text is its description, lines separated by '\n'.
 struct OptionDoc {
   const char *long_name;
   char short_name;  // 0 for none
@@ -46,7 +49,7 @@ struct ExitCodeDoc {
 std::span<const OptionDoc> option_docs();
 std::span<const ExitCodeDoc> exit_code_docs();
 // The usage lines ("Usage: zorivel-inspect ...", then the other forms) and
-// the description paragraph of --help.
+// the description paragraph of --help, for the manual page.
 std::string_view help_synopsis();
 std::string_view help_description();
 
