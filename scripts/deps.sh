@@ -5,7 +5,8 @@
 set -euo pipefail
 
 packages=(cmake make g++ gcc binutils xz-utils libgmp-dev python3
-          libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev valgrind clang-tidy cppcheck)
+          libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev valgrind clang-tidy cppcheck
+          dpkg-dev lintian pkg-config man-db)
 
 missing=()
 for p in "${packages[@]}"; do

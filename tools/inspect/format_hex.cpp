@@ -11,8 +11,13 @@ namespace {
 
 std::string decoded(const Field &field) {
   switch (field.layout->kind) {
-    case ZORIVEL_CHARACTERS:
-      return "\"" + printable(field.text) + "\"";
+    case ZORIVEL_CHARACTERS: {
+      // Appended, not "\"" + ...: g++ 12 at -O3 reports a false -Wrestrict
+      // in operator+(const char *, std::string &&).
+      std::string quoted = "\"";
+      quoted += printable(field.text);
+      return quoted += '"';
+    }
     case ZORIVEL_BINARY:
       return std::to_string(field.number) +
              (field.over_digits ? " (over " + std::to_string(field.layout->digits) + " digits)" : "");

@@ -56,8 +56,12 @@ bool write_directly(const std::string &path, const Area &area) {
 // temporary file is removed on failure. Fails with errno set.
 bool write_replacing(const std::string &target, mode_t mode, const Area &area) {
   const std::filesystem::path path(target);
-  std::string temporary =
-      (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
+  // Appended, not "." + ...: g++ 12 at -O3 reports a false -Wrestrict in
+  // operator+(const char *, std::string &&).
+  std::string name = ".";
+  name += path.filename().string();
+  name += ".XXXXXX";
+  std::string temporary = (path.parent_path() / name).string();
   const int fd = mkstemp(temporary.data());
   if (fd < 0) return false;
   bool ok = fchmod(fd, mode) == 0 && write_all(fd, area);

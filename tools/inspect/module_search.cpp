@@ -14,7 +14,9 @@ std::vector<std::string> default_module_folders() {
     if (!failed) installed = (self.parent_path() / installed).lexically_normal();
   }
   std::vector<std::string> folders = {installed.string()};
+#ifdef ZORIVEL_INSPECT_BUILT_MODULE_DIR  // not in a package build
   if (installed != ZORIVEL_INSPECT_BUILT_MODULE_DIR) folders.emplace_back(ZORIVEL_INSPECT_BUILT_MODULE_DIR);
+#endif
   return folders;
 }
 

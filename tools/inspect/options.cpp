@@ -103,6 +103,8 @@ std::string value_error(std::string_view name, std::string_view value) {
 
 std::span<const OptionDoc> option_docs() { return options_table; }
 std::span<const ExitCodeDoc> exit_code_docs() { return exit_codes_table; }
+std::string_view help_synopsis() { return synopsis; }
+std::string_view help_description() { return description; }
 
 std::optional<Options> parse_options(int argc, char **argv, std::string &error) {
   std::array<option, options_table.size() + 1> long_options{};

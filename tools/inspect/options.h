@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zorivel::inspect {
@@ -31,7 +32,7 @@ enum ExitCode {
   exit_differs = 6,
 };
 
-// One option as --help describes it. value names its argument (null for
+// One option as --help and the manual page describe it. value names its argument (null for
 // none); text is its description, lines separated by '\n'.
 struct OptionDoc {
   const char *long_name;
@@ -47,6 +48,10 @@ struct ExitCodeDoc {
 
 std::span<const OptionDoc> option_docs();
 std::span<const ExitCodeDoc> exit_code_docs();
+// The usage lines ("Usage: zorivel-inspect ...", then the other forms) and
+// the description paragraph of --help, for the manual page.
+std::string_view help_synopsis();
+std::string_view help_description();
 
 // Parses argv; on a usage error returns nothing and sets error.
 std::optional<Options> parse_options(int argc, char **argv, std::string &error);
