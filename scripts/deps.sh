@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Installs, through apt-get and by name, the Debian packages that the build
-# and the tests need and that the machine lacks. Installs nothing when all
-# are present.
+# and the tests need and that the machine lacks, and the packages named as
+# arguments (scripts/cross.sh names the cross compilers). Installs nothing
+# when all are present.
 set -euo pipefail
 
 packages=(cmake make g++ gcc binutils xz-utils libgmp-dev python3
-          libgtest-dev libgmock-dev libbenchmark-dev valgrind clang-tidy cppcheck)
+          libgtest-dev libgmock-dev libbenchmark-dev valgrind clang-tidy cppcheck "$@")
 
 missing=()
 for p in "${packages[@]}"; do
@@ -19,4 +20,4 @@ if [[ $(id -u) -ne 0 ]]; then
   sudo=sudo
 fi
 ${sudo:-} apt-get update -q >&2
-DEBIAN_FRONTEND=noninteractive ${sudo:-} apt-get install -y -q --no-install-recommends "${missing[@]}" >&2
+DEBIAN_FRONTEND=noninteractive ${sudo:-} apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends "${missing[@]}" >&2
