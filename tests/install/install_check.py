@@ -6,15 +6,20 @@ installed module, and a C reader compiled against the installed header.
   install_check.py --cmake CMAKE --build BUILD --libdir LIBDIR --datadir DATADIR
                    --includedir INCLUDEDIR --cobc COBC --cob-libdir DIR --cc CC
                    --sources DIR
+
+In a cross build, cobc and the programs built are the target's and run
+under the emulator that ZORIVEL_EMULATOR names.
 """
 import argparse
 import os
+import shlex
 import shutil
 import subprocess
 import sys
 import tempfile
 
 SUMMARY_LINE = "ZORIVEL: tariff=05 cdrs=08 loaded\n"
+EMULATOR = shlex.split(os.environ.get("ZORIVEL_EMULATOR", ""))
 
 
 class Fault(Exception):
@@ -60,26 +65,26 @@ def main():
 
         # Fixed format: every field of the area, after two calls.
         values = os.path.join(prefix, "area_values")
-        run([args.cobc, "-x", "-I", copy_dir, "-o", values,
+        run([*EMULATOR, args.cobc, "-x", "-I", copy_dir, "-o", values,
              os.path.join(cobol, "area_values.cob"), os.path.join(cobol, "check_area.cob")],
             env=env, cwd=prefix)
-        out = run([values], env=run_env, cwd=prefix)
+        out = run([*EMULATOR, values], env=run_env, cwd=prefix)
         if out != SUMMARY_LINE * 2:
             raise Fault(f"area_values printed {out!r}")
 
         # Free format: the area's bytes to a file, read back by C.
         image_program = os.path.join(prefix, "area_image")
         image = os.path.join(prefix, "area.bin")
-        run([args.cobc, "-x", "-free", "-I", copy_dir, "-o", image_program,
+        run([*EMULATOR, args.cobc, "-x", "-free", "-I", copy_dir, "-o", image_program,
              os.path.join(install, "area_image.cob")], env=env, cwd=prefix)
-        out = run([image_program, image], env=run_env, cwd=prefix)
+        out = run([*EMULATOR, image_program, image], env=run_env, cwd=prefix)
         if out != SUMMARY_LINE:
             raise Fault(f"area_image printed {out!r}")
         reader = os.path.join(prefix, "read_area")
         run([args.cc, "-std=c99", "-Wall", "-Wextra", "-Wpedantic", "-Werror",
              "-I", include_dir, "-o", reader, os.path.join(install, "read_area.c")],
             env=env, cwd=prefix)
-        run([reader, image], env=env, cwd=prefix)
+        run([*EMULATOR, reader, image], env=env, cwd=prefix)
     except Fault as fault:
         print(f"install check failed (prefix kept: {prefix}):\n{fault}", file=sys.stderr)
         return 1

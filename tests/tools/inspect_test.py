@@ -12,12 +12,15 @@ Run one group: python3 inspect_test.py JsonAfterCall
 import ctypes
 import json
 import os
+import shlex
 import struct
 import subprocess
 import tempfile
 import unittest
 
 INSPECTOR = os.environ["ZORIVEL_INSPECT"]
+# In a cross build the inspector is the target's, run under this emulator.
+EMULATOR = shlex.split(os.environ.get("ZORIVEL_EMULATOR", ""))
 MODULE_DIR = os.environ["ZORIVEL_MODULE_DIR"]
 OLD_LIBCOB = os.environ.get("ZORIVEL_OLD_LIBCOB", "")
 BUILD_DIR = os.environ["ZORIVEL_BUILD_DIR"]
@@ -88,7 +91,7 @@ def hex_lines(text):
 def run(*args, cwd, env=None):
     full_env = dict(os.environ)
     full_env.update(env or {})
-    return subprocess.run([INSPECTOR, *args], cwd=cwd, env=full_env,
+    return subprocess.run([*EMULATOR, INSPECTOR, *args], cwd=cwd, env=full_env,
                           capture_output=True, timeout=60)
 
 
@@ -321,7 +324,7 @@ class ModuleSearch(Case):
                        check=True, capture_output=True, timeout=60)
         env = dict(os.environ)
         env.pop("COB_LIBRARY_PATH", None)
-        done = subprocess.run([os.path.join(prefix, "bin", "zorivel-inspect"), "--format", "json"],
+        done = subprocess.run([*EMULATOR, os.path.join(prefix, "bin", "zorivel-inspect"), "--format", "json"],
                               cwd=self.dir, env=env, capture_output=True, timeout=60)
         self.assertEqual(done.returncode, 0, done.stderr.decode())
         report = json.loads(done.stdout.decode())
