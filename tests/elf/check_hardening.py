@@ -78,7 +78,7 @@ class Elf:
         R_AARCH64_RELATIVE, R_390_RELATIVE: each machine's own name)."""
         found = {}
         for line in self.run("-r").splitlines():
-            m = re.match(r"\s*([0-9a-f]+)\s+[0-9a-f]+\s+R_[0-9A-Z]+_RELATIVE\s+([0-9a-f]+)", line)
+            m = re.match(r"\s*([0-9a-f]+)\s+[0-9a-f]+\s+R_[0-9A-Z_]+_RELATIVE\s+([0-9a-f]+)", line)
             if m:
                 found[int(m.group(1), 16)] = int(m.group(2), 16)
         return found
