@@ -22,6 +22,7 @@ die() { say "error: $*"; exit 1; }
 
 prov_cache=${ZORIVEL_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/zorivel}
 prov_jobs=${ZORIVEL_JOBS:-$(nproc)}
+prov_make_args=()
 
 # prov_ready PREFIX KEY: PREFIX was completed by a run that stamped it with KEY.
 prov_ready() {
@@ -72,7 +73,8 @@ prov_workdir() {
 # prov_build PREFIX TARBALL CONFIGURE-ARGUMENT...: unpacks TARBALL (one top
 # folder) into a new work folder, configures it for PREFIX, builds it and
 # installs it under the work folder's stage; sets prov_staged to the staged
-# prefix. Logs stay in the work folder; their tail is shown on failure.
+# prefix. Make runs with the words of the array prov_make_args, if any. On
+# failure the logs' tail is shown and the logs are kept in the cache's logs/.
 prov_build() {
   local dest=$1 archive=$2 src
   shift 2
@@ -83,9 +85,12 @@ prov_build() {
     cd "$src"
     run_logged() { local log=$1; shift; "$@" >"$log" 2>&1 || { tail -n 30 "$log" >&2; exit 1; }; }
     run_logged "$prov_work/configure.log" ./configure --prefix="$dest" "$@"
-    run_logged "$prov_work/make.log" make -j"$prov_jobs"
-    run_logged "$prov_work/install.log" make install DESTDIR="$prov_work/stage"
-  ) || die "the build of $(basename "$archive") for $dest failed (log above; configure, make and install logs in $prov_work until this run ends)"
+    run_logged "$prov_work/make.log" make -j"$prov_jobs" "${prov_make_args[@]}"
+    run_logged "$prov_work/install.log" make install DESTDIR="$prov_work/stage" "${prov_make_args[@]}"
+  ) || {
+    rm -rf "$prov_cache/logs" && mkdir -p "$prov_cache/logs" && cp "$prov_work"/*.log "$prov_cache/logs/"
+    die "the build of $(basename "$archive") for $dest failed (log above; the whole logs in $prov_cache/logs)"
+  }
   prov_staged=$prov_work/stage$dest
 }
 

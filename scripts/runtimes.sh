@@ -54,6 +54,9 @@ snapshot() {  # $1: 3.3-dev or 4.0-dev
   prov_sha256_ok "$snapshots/$file" "$sha" ||
     die "$snapshots/$file does not have its sha256 $sha"
   say "building GnuCOBOL $name into $prefix (about 35 s on 15 cores)"
+  # The runtime, the compiler and their files; not the manual and the test
+  # suite, which would need texinfo and autoconf.
+  prov_make_args=(SUBDIRS=". lib libcob bin cobc config copy")
   prov_build "$prefix" "$snapshots/$file" \
     --without-db --without-curses --without-xml2 --without-json --disable-nls
   "$prov_staged/bin/cob-config" --version >/dev/null || die "the built GnuCOBOL $name has no working cob-config"
@@ -63,19 +66,20 @@ snapshot() {  # $1: 3.3-dev or 4.0-dev
 
 # The unpacked packages are a tree rooted like /, with the prefix in usr/.
 # Two files are made to fit their new place: cob-config names the tree's
-# prefix, and bin/cobc becomes a wrapper that points the compiler at the
+# prefix and its include folder (Debian's leaves out /usr/include), and bin/cobc becomes a wrapper that points the compiler at the
 # tree's configuration, copybooks, header and library (it would use /usr's).
 relocate_old() {  # $1: unpacked tree, $2: its final place
   local usr=$1/usr final=$2/usr multiarch
   multiarch=$(gcc -dumpmachine)
-  sed -i "s|^prefix=/usr\$|prefix=$final|" "$usr/bin/cob-config"
+  sed -i -e "s|^prefix=/usr\$|prefix=$final|" -e "s|^cflags=\"|cflags=\"-I$final/include |" \
+    "$usr/bin/cob-config"
   mv "$usr/bin/cobc" "$usr/bin/cobc.bin"
   cat >"$usr/bin/cobc" <<WRAPPER
 #!/bin/sh
 # Debian 12's cobc $old_version, unpacked into $2 rather than installed.
 export COB_CONFIG_DIR="$2/etc/gnucobol"
 export COB_COPY_DIR="$final/share/gnucobol/copy"
-export COB_CFLAGS="-I$final/include \$("$final/bin/cob-config" --cflags)"
+export COB_CFLAGS="\$("$final/bin/cob-config" --cflags)"
 export COB_LIBS="\$("$final/bin/cob-config" --libs)"
 export LD_LIBRARY_PATH="$final/lib/$multiarch\${LD_LIBRARY_PATH:+:\$LD_LIBRARY_PATH}"
 exec "$final/bin/cobc.bin" "\$@"
@@ -116,7 +120,7 @@ old_runtime() {
   for p in "${!old_deb_sha256[@]}"; do
     deb=$(find "$debs" -maxdepth 1 -name "${p}_*_amd64.deb" | head -n 1)
     prov_sha256_ok "$deb" "${old_deb_sha256[$p]}" ||
-      die "${deb:-$p's package} does not have the pinned sha256 ${old_deb_sha256[$p]}"
+      die "${deb:-the package $p} does not have the pinned sha256 ${old_deb_sha256[$p]}"
     dpkg-deb -x "$deb" "$prov_work/tree"
   done
   relocate_old "$prov_work/tree" "$tree"
