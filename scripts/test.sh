@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The whole test suite, from nothing: build (scripts/build.sh), then CTest;
+# The whole test suite, from nothing: build (scripts/build.sh) with warnings
+# as errors, then CTest;
 # then the native tests and the bounded soak once more in a second build
 # folder with AddressSanitizer and UndefinedBehaviorSanitizer
 # ($ZORIVEL_BUILD-sanitize); then the static analysis (scripts/analyze.sh).
@@ -8,11 +9,11 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZORIVEL_BUILD:-$root/build}
 sanitize=$build-sanitize
 
-bash "$root/scripts/build.sh"
+bash "$root/scripts/build.sh" -DZORIVEL_WERROR=ON
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
 
 prefix=$(bash "$root/scripts/gnucobol.sh" | tail -n 1)
-cmake -S "$root" -B "$sanitize" -DZORIVEL_COB_PREFIX="$prefix" -DZORIVEL_SANITIZE=ON >&2
+cmake -S "$root" -B "$sanitize" -DZORIVEL_COB_PREFIX="$prefix" -DZORIVEL_SANITIZE=ON -DZORIVEL_WERROR=ON >&2
 cmake --build "$sanitize" -j "$(nproc)" >&2
 ctest --test-dir "$sanitize" --output-on-failure -j "$(nproc)" -L 'native|soak'
 
