@@ -5,8 +5,13 @@
 # when all are present.
 set -euo pipefail
 
+# bison, flex, help2man: the GnuCOBOL snapshots (scripts/runtimes.sh) come
+# without their generated parsers, scanners and man pages. libdb5.3,
+# libncursesw6, libxml2: what Debian 12's libcob 3.1.2, unpacked privately for
+# the runtime tests, needs to load.
 packages=(cmake make g++ gcc binutils xz-utils libgmp-dev python3
-          libgtest-dev libgmock-dev libbenchmark-dev valgrind clang-tidy cppcheck "$@")
+          libgtest-dev libgmock-dev libbenchmark-dev valgrind clang-tidy cppcheck
+          util-linux bison flex help2man libdb5.3 libncursesw6 libxml2 "$@")
 
 missing=()
 for p in "${packages[@]}"; do
