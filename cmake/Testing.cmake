@@ -1,7 +1,18 @@
+# In a cross build the tests' scripts start the target's programs (cobc
+# among them) through the emulator that ZORIVEL_EMULATOR names, one
+# space-separated command; it is empty in a native build. The tests name
+# the host's Python by its path, Python3_EXECUTABLE: CTest runs any
+# executable target under the emulator, the imported Python3::Interpreter too.
+set(ZORIVEL_EMULATOR "")
+if(CMAKE_CROSSCOMPILING)
+  list(JOIN CMAKE_CROSSCOMPILING_EMULATOR " " ZORIVEL_EMULATOR)
+endif()
+
 # The environment in which a test meets the module as the runtime does: the
 # module's folder on COB_LIBRARY_PATH, the 3.2 libcob on LD_LIBRARY_PATH.
 function(zorivel_test_environment test)
   set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT
     "COB_LIBRARY_PATH=$<TARGET_FILE_DIR:ZORIVEL>"
-    "LD_LIBRARY_PATH=${COB_LIBRARY_DIR}")
+    "LD_LIBRARY_PATH=${COB_LIBRARY_DIR}"
+    "ZORIVEL_EMULATOR=${ZORIVEL_EMULATOR}")
 endfunction()

@@ -3,14 +3,19 @@
 differing lines, unless both succeed and their outputs are equal.
 
   compare_reports.py PROGRAM_A PROGRAM_B
+
+Both run under the emulator that ZORIVEL_EMULATOR names, if any.
 """
 import difflib
+import os
+import shlex
 import subprocess
 import sys
 
 
 def report(program):
-    run = subprocess.run([program], capture_output=True, text=True, timeout=60)
+    emulator = shlex.split(os.environ.get("ZORIVEL_EMULATOR", ""))
+    run = subprocess.run([*emulator, program], capture_output=True, text=True, timeout=60)
     if run.returncode != 0:
         sys.exit(f"{program} failed with status {run.returncode}:\n{run.stderr}")
     return run.stdout.splitlines()

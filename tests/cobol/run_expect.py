@@ -9,8 +9,11 @@ output line for line, and texts that its standard error must contain.
 Standard output must consist of exactly the --stdout-line lines, the whole
 list repeated --stdout-times times (default once); with no --stdout-line it
 must be empty. --skip prints REASON and exits 77, the suite's skip status.
+PROGRAM runs under the emulator that ZORIVEL_EMULATOR names, if any.
 """
 import argparse
+import os
+import shlex
 import subprocess
 import sys
 
@@ -33,7 +36,8 @@ def main():
     if not args.command:
         parser.error("no program to run")
 
-    run = subprocess.run(args.command, capture_output=True, timeout=60)
+    emulator = shlex.split(os.environ.get("ZORIVEL_EMULATOR", ""))
+    run = subprocess.run([*emulator, *args.command], capture_output=True, timeout=60)
     stdout = run.stdout.decode("ascii", "backslashreplace")
     stderr = run.stderr.decode("ascii", "backslashreplace")
     expected = args.stdout_line * args.stdout_times

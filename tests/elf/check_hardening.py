@@ -74,10 +74,11 @@ class Elf:
         return rows
 
     def relative_relocations(self):
-        """offset -> addend of the R_X86_64_RELATIVE relocations."""
+        """offset -> addend of the relative relocations (R_X86_64_RELATIVE,
+        R_AARCH64_RELATIVE, R_390_RELATIVE: each machine's own name)."""
         found = {}
         for line in self.run("-r").splitlines():
-            m = re.match(r"\s*([0-9a-f]+)\s+[0-9a-f]+\s+R_X86_64_RELATIVE\s+([0-9a-f]+)", line)
+            m = re.match(r"\s*([0-9a-f]+)\s+[0-9a-f]+\s+R_[0-9A-Z_]+_RELATIVE\s+([0-9a-f]+)", line)
             if m:
                 found[int(m.group(1), 16)] = int(m.group(2), 16)
         return found
@@ -172,7 +173,10 @@ def main():
           "no NEEDED libstdc++ or libgcc_s", needed)
 
     # One exported symbol, everything else hidden.
-    defined = [(t, b, v, name) for _, t, b, v, ndx, name in dynsym if ndx != "UND" and name]
+    # The s390x linker also lists local section symbols (.init) in .dynsym;
+    # a local symbol exports nothing.
+    defined = [(t, b, v, name) for _, t, b, v, ndx, name in dynsym
+               if ndx != "UND" and name and (t, b) != ("SECTION", "LOCAL")]
     check(defined == [("FUNC", "GLOBAL", "DEFAULT", "ZORIVEL")],
           "exactly one defined dynamic symbol, ZORIVEL FUNC GLOBAL DEFAULT", defined)
 

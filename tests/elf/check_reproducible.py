@@ -8,6 +8,10 @@ month without a pad ("Jun 2 2026", never "Jun  2 2026").
 
     check_reproducible.py <cmake> <source dir> <scratch dir> <build type>
                           <GnuCOBOL prefix> <C compiler> <C++ compiler>
+                          [<cmake argument>...]
+
+The CMake arguments go to both configurations (a cross build's toolchain
+file, for one).
 """
 import os
 import shutil
@@ -19,13 +23,13 @@ EPOCH = "1780391107"
 DATE = b"Jun 2 2026 09:05:07\0"
 
 
-def build(cmake, source, folder, build_type, prefix, cc, cxx):
+def build(cmake, source, folder, build_type, prefix, cc, cxx, extra):
     shutil.rmtree(folder, ignore_errors=True)
     # The C locale fixes the month's abbreviation, which follows the locale.
     env = dict(os.environ, SOURCE_DATE_EPOCH=EPOCH, LC_ALL="C")
     for command in (
         [cmake, "-S", source, "-B", folder, "-DZORIVEL_TESTS=OFF", f"-DCMAKE_BUILD_TYPE={build_type}",
-         f"-DZORIVEL_COB_PREFIX={prefix}", f"-DCMAKE_C_COMPILER={cc}", f"-DCMAKE_CXX_COMPILER={cxx}"],
+         f"-DZORIVEL_COB_PREFIX={prefix}", f"-DCMAKE_C_COMPILER={cc}", f"-DCMAKE_CXX_COMPILER={cxx}", *extra],
         [cmake, "--build", folder, "--target", "ZORIVEL", "-j", str(os.cpu_count() or 2)],
     ):
         run = subprocess.run(command, env=env, capture_output=True, text=True, check=False)
@@ -47,10 +51,11 @@ def copy_sources(source, folder):
 
 def main():
     cmake, source, scratch, build_type, prefix, cc, cxx = sys.argv[1:8]
+    extra = sys.argv[8:]
     one = copy_sources(source, os.path.join(scratch, "clone-one", "zorivel"))
     two = copy_sources(source, os.path.join(scratch, "another clone", "src"))
-    first = build(cmake, one, os.path.join(one, "build"), build_type, prefix, cc, cxx)
-    second = build(cmake, two, os.path.join(scratch, "build two"), build_type, prefix, cc, cxx)
+    first = build(cmake, one, os.path.join(one, "build"), build_type, prefix, cc, cxx, extra)
+    second = build(cmake, two, os.path.join(scratch, "build two"), build_type, prefix, cc, cxx, extra)
     failures = []
     if first != second:
         at = next((i for i, (a, b) in enumerate(zip(first, second)) if a != b), min(len(first), len(second)))

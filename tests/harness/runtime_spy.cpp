@@ -1,6 +1,7 @@
 #include "tests/harness/runtime_spy.h"
 
 #include <dlfcn.h>
+#include <sys/auxv.h>
 
 #include <cstdarg>
 #include <cstdio>
@@ -26,6 +27,14 @@ bool object_named(const void *address, const char *wanted) {
   return std::strncmp(base, wanted, std::strlen(wanted)) == 0;
 }
 
+// Whether address lies in the dynamic loader, whatever its file is called
+// (ld-linux-x86-64.so.2, ld-linux-aarch64.so.1, ld64.so.1 on s390x).
+bool in_dynamic_loader(const void *address) {
+  Dl_info info;
+  if (dladdr(address, &info) == 0) return false;
+  return reinterpret_cast<std::uintptr_t>(info.dli_fbase) == getauxval(AT_BASE);
+}
+
 bool in_module(const void *address) {
   auto a = reinterpret_cast<std::uintptr_t>(address);
   if (module_end != 0) return a >= module_begin && a < module_end;
@@ -35,7 +44,7 @@ bool in_module(const void *address) {
 // Whether a call with this return address is the module's.
 bool from_module(const void *return_address) {
   if (in_module(return_address)) return true;
-  return loading && object_named(return_address, "ld-linux");
+  return loading && in_dynamic_loader(return_address);
 }
 
 template <typename F>

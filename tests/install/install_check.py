@@ -11,16 +11,21 @@ installed inspector, and the installed pkg-config file.
 MODULEDIR: where the module is expected, relative to the prefix (default
 LIBDIR/zorivel). With --configure, BUILD is first configured from SOURCE
 with the CMake arguments that follow, and built.
+
+In a cross build, cobc and the programs built are the target's and run
+under the emulator that ZORIVEL_EMULATOR names.
 """
 import argparse
 import json
 import os
+import shlex
 import shutil
 import subprocess
 import sys
 import tempfile
 
 SUMMARY_LINE = "ZORIVEL: tariff=05 cdrs=08 loaded\n"
+EMULATOR = shlex.split(os.environ.get("ZORIVEL_EMULATOR", ""))
 
 
 class Fault(Exception):
@@ -76,30 +81,30 @@ def main():
 
         # Fixed format: every field of the area, after two calls.
         values = os.path.join(prefix, "area_values")
-        run([args.cobc, "-x", "-I", copy_dir, "-o", values,
+        run([*EMULATOR, args.cobc, "-x", "-I", copy_dir, "-o", values,
              os.path.join(cobol, "area_values.cob"), os.path.join(cobol, "check_area.cob")],
             env=env, cwd=prefix)
-        out = run([values], env=run_env, cwd=prefix)
+        out = run([*EMULATOR, values], env=run_env, cwd=prefix)
         if out != SUMMARY_LINE * 2:
             raise Fault(f"area_values printed {out!r}")
 
         # Free format: the area's bytes to a file, read back by C.
         image_program = os.path.join(prefix, "area_image")
         image = os.path.join(prefix, "area.bin")
-        run([args.cobc, "-x", "-free", "-I", copy_dir, "-o", image_program,
+        run([*EMULATOR, args.cobc, "-x", "-free", "-I", copy_dir, "-o", image_program,
              os.path.join(install, "area_image.cob")], env=env, cwd=prefix)
-        out = run([image_program, image], env=run_env, cwd=prefix)
+        out = run([*EMULATOR, image_program, image], env=run_env, cwd=prefix)
         if out != SUMMARY_LINE:
             raise Fault(f"area_image printed {out!r}")
         reader = os.path.join(prefix, "read_area")
         run([args.cc, "-std=c99", "-Wall", "-Wextra", "-Wpedantic", "-Werror",
              "-I", include_dir, "-o", reader, os.path.join(install, "read_area.c")],
             env=env, cwd=prefix)
-        run([reader, image], env=env, cwd=prefix)
+        run([*EMULATOR, reader, image], env=env, cwd=prefix)
 
         # The installed inspector finds the installed module by itself, and
         # the pkg-config file names the module's folder.
-        out = run([os.path.join(prefix, "bin", "zorivel-inspect"), "--format", "json"],
+        out = run([*EMULATOR, os.path.join(prefix, "bin", "zorivel-inspect"), "--format", "json"],
                   env=dict(env, LD_LIBRARY_PATH=args.cob_libdir), cwd=prefix)
         shown = json.loads(out)
         if os.path.realpath(os.path.dirname(shown["module"])) != os.path.realpath(module_dir):

@@ -6,10 +6,12 @@ constructors run) and unloaded (its link map destroyed) once per cycle.
     check_unload.py <physical_cycles program> <cycles>
 
 The environment must hold COB_PHYSICAL_CANCEL=1, COB_LIBRARY_PATH and
-LD_LIBRARY_PATH, as the CTest test sets them.
+LD_LIBRARY_PATH, as the CTest test sets them, and may name an emulator for
+the program in ZORIVEL_EMULATOR.
 """
 import os
 import re
+import shlex
 import subprocess
 import sys
 
@@ -17,7 +19,8 @@ import sys
 def main() -> int:
     program, cycles = sys.argv[1], int(sys.argv[2])
     env = dict(os.environ, LD_DEBUG="files")
-    run = subprocess.run([program, str(cycles)], env=env, capture_output=True, text=True,
+    emulator = shlex.split(os.environ.get("ZORIVEL_EMULATOR", ""))
+    run = subprocess.run([*emulator, program, str(cycles)], env=env, capture_output=True, text=True,
                          timeout=60, check=False)
     if run.returncode != 0:
         sys.stderr.write(run.stderr[-4000:])

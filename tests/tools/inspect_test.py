@@ -13,6 +13,7 @@ import ctypes
 import json
 import os
 import resource
+import shlex
 import shutil
 import stat
 import struct
@@ -22,6 +23,8 @@ import threading
 import unittest
 
 INSPECTOR = os.environ["ZORIVEL_INSPECT"]
+# In a cross build the inspector is the target's, run under this emulator.
+EMULATOR = shlex.split(os.environ.get("ZORIVEL_EMULATOR", ""))
 MODULE_DIR = os.environ["ZORIVEL_MODULE_DIR"]
 OLD_LIBCOB = os.environ.get("ZORIVEL_OLD_LIBCOB", "")
 BUILD_DIR = os.environ["ZORIVEL_BUILD_DIR"]
@@ -102,7 +105,7 @@ def run(*args, cwd, env=None, **kwargs):
     full_env.update(env or {})
     kwargs.setdefault("stdout", subprocess.PIPE)
     kwargs.setdefault("stderr", subprocess.PIPE)
-    return subprocess.run([INSPECTOR, *args], cwd=cwd, env=full_env, timeout=60, **kwargs)
+    return subprocess.run([*EMULATOR, INSPECTOR, *args], cwd=cwd, env=full_env, timeout=60, **kwargs)
 
 
 # A name that would retitle the terminal and clear the screen if shown raw.
@@ -339,7 +342,7 @@ class ModuleSearch(Case):
                        check=True, capture_output=True, timeout=60)
         env = dict(os.environ)
         env.pop("COB_LIBRARY_PATH", None)
-        done = subprocess.run([os.path.join(prefix, "bin", "zorivel-inspect"), "--format", "json"],
+        done = subprocess.run([*EMULATOR, os.path.join(prefix, "bin", "zorivel-inspect"), "--format", "json"],
                               cwd=self.dir, env=env, capture_output=True, timeout=60)
         self.assertEqual(done.returncode, 0, done.stderr.decode())
         report = json.loads(done.stdout.decode())
@@ -590,7 +593,7 @@ class SafeDump(Case):
         os.chmod(old, 0o444)
         os.chown(old, 65534, -1)
         done = subprocess.run(["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
-                               INSPECTOR, "--image", source, "--dump", old],
+                               *EMULATOR, INSPECTOR, "--image", source, "--dump", old],
                               capture_output=True, timeout=60)
         self.assertEqual(done.returncode, 4, done.stderr)
         self.assertIn("Permission denied", done.stderr.decode())

@@ -1,0 +1,170 @@
+#!/usr/bin/env bash
+# Builds ZORIVEL for another host and runs the suite there under qemu-user:
+#
+#   bash scripts/cross.sh s390x      # IBM Z, big-endian
+#   bash scripts/cross.sh aarch64    # 64-bit arm
+#
+#   1. Installs what is missing, by package name: qemu-user and the cross
+#      compilers (no binfmt registration, no foreign dpkg architecture).
+#   2. Provides, once per target and cached under ~/.cache/zorivel/<target>,
+#      the target's GMP (Debian 12's gmp source package), libcob and cobc 3.2
+#      (the pinned GnuCOBOL tarball of scripts/gnucobol.sh) and GoogleTest
+#      (/usr/src/googletest). Each prefix is built in a temporary folder under
+#      the cache's lock and moved into place whole (scripts/provision.sh).
+#   3. Configures build-<target>/ with cmake/toolchains/<triple>.cmake, builds
+#      it and runs CTest there, every target program under qemu. The host
+#      build (./build, made when missing) provides the host's side of the
+#      byte-for-byte comparison.
+#
+# Exit status 0 only when everything passed. Settings (environment):
+# ZORIVEL_CACHE, ZORIVEL_MIRROR, ZORIVEL_JOBS, ZORIVEL_LOCK_TIMEOUT (see
+# scripts/provision.sh), ZORIVEL_BUILD (the host build, default ./build).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+prov_name=cross.sh
+source "$root/scripts/provision.sh"
+
+case ${1:-} in
+  s390x | aarch64) arch=$1 ;;
+  *) die "usage: cross.sh s390x|aarch64" ;;
+esac
+triple=$arch-linux-gnu
+toolchain=$root/cmake/toolchains/$triple.cmake
+host_build=${ZORIVEL_BUILD:-$root/build}
+build=$root/build-$arch
+target_cache=$prov_cache/$arch
+
+# Debian 12's gmp, the source the system's libgmp10 is built from.
+readonly gmp_suite=bookworm
+readonly gmp_tarball=gmp_6.2.1+dfsg1.orig.tar.xz
+readonly gmp_sha256=471b9e463e04362a0124f215afc5f0a4b99caedeeb62634c61bbc12988efa64c
+readonly gmp_debian_tarball=gmp_6.2.1+dfsg1-1.1.debian.tar.xz
+readonly gmp_debian_sha256=4e3e324d72fe688e409c716d33b35aa8657f6016cc1aabd5d9c7ec137412e5ef
+# The same GnuCOBOL 3.2 as the host's (scripts/gnucobol.sh).
+readonly cob_suite=trixie
+readonly cob_tarball=gnucobol3_3.2.orig.tar.xz
+readonly cob_sha256=3bb48af46ced4779facf41fdc2ee60e4ccb86eaa99d010b36685315df39c2ee2
+readonly gtest_src=/usr/src/googletest
+
+# m4: GMP's configure needs it.
+bash "$root/scripts/deps.sh" qemu-user "gcc-$triple" "g++-$triple" "binutils-$triple" m4
+
+gmp_prefix=$target_cache/gmp
+cob_prefix=$target_cache/gnucobol-3.2
+gtest_prefix=$target_cache/googletest
+gtest_version=$(dpkg-query -W -f='${Version}' googletest)
+# What each prefix is made of: a change of any part builds it again.
+gmp_key="$gmp_sha256 $gmp_debian_sha256 $triple $($triple-gcc -dumpversion)"
+cob_key="$cob_sha256 $gmp_key"
+gtest_key="googletest $gtest_version $triple $($triple-g++ -dumpversion)"
+
+# fetch_source [--tar-only] SUITE PACKAGE FILE SHA256 [FILE SHA256]...:
+# files of Debian SUITE's source package PACKAGE (its upstream tarball, with
+# --tar-only that alone), fetched into $prov_cache/apt/src through a private
+# apt configuration of that suite unless they are there, and checked against
+# their pins. Under the lock.
+fetch_source() {
+  local -a only=()
+  [[ $1 == --tar-only ]] && { only=(--tar-only); shift; }
+  local suite=$1 package=$2 dir=$prov_cache/apt/$1 src=$prov_cache/apt/src missing=0 i
+  local -a pins=("${@:3}")
+  for ((i = 0; i < ${#pins[@]}; i += 2)); do
+    prov_sha256_ok "$src/${pins[i]}" "${pins[i + 1]}" || missing=1
+  done
+  ((missing)) || return 0
+  prov_apt_init "$dir" "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] @MIRROR@ $suite main"
+  mkdir -p "$src"
+  say "fetching the $suite source of $package from $prov_mirror"
+  prov_apt "apt-get update of the private $suite source list failed" "${prov_apt_opts[@]}" update
+  (cd "$src" && prov_apt "could not fetch Debian $suite's $package source" \
+     "${prov_apt_opts[@]}" source "${only[@]}" --download-only "$package")
+  for ((i = 0; i < ${#pins[@]}; i += 2)); do
+    prov_sha256_ok "$src/${pins[i]}" "${pins[i + 1]}" ||
+      die "${pins[i]} does not have the pinned sha256 ${pins[i + 1]} (its sha256 is $(sha256sum "$src/${pins[i]}" | cut -d' ' -f1))"
+  done
+}
+
+# gmp_tree: Debian 12's gmp as Debian builds it, the upstream tarball with
+# the package's patches, packed again as $gmp_tree for prov_build.
+gmp_tree() {
+  local dir src=$prov_cache/apt/src patch
+  dir=$(mktemp -d "$prov_cache/build.XXXXXX")
+  tar -xf "$src/$gmp_tarball" -C "$dir"
+  tar -xf "$src/$gmp_debian_tarball" -C "$dir/gmp-6.2.1"
+  (
+    cd "$dir/gmp-6.2.1"
+    while read -r patch; do
+      [[ -n $patch ]] && patch -p1 -s <"debian/patches/$patch"
+    done <debian/patches/series
+    # The doc folder is not in the Debian tarball, and the patch
+    # Exclude-doc-Makefile takes it out of configure.ac and Makefile.am; the
+    # same here in the files generated from them, which are not regenerated.
+    sed -i 's| doc/Makefile||' configure
+    sed -i 's/^\(SUBDIRS = .*\) doc$/\1/' Makefile.in
+  ) || die "the patches of Debian's gmp did not apply"
+  tar -cf "$dir/gmp.tar" -C "$dir" gmp-6.2.1
+  rm -rf "$dir/gmp-6.2.1"
+  gmp_tree=$dir/gmp.tar
+}
+
+# finish PREFIX KEY: moves the staged build of PREFIX into place and drops
+# the work folder, so that the next build starts with a fresh one.
+finish() {
+  prov_commit "$prov_staged" "$1" "$2"
+  rm -rf "$prov_work"
+}
+
+if ! prov_ready "$gmp_prefix" "$gmp_key" || ! prov_ready "$cob_prefix" "$cob_key" ||
+   ! prov_ready "$gtest_prefix" "$gtest_key"; then
+  prov_lock
+  export CC=$triple-gcc CXX=$triple-g++
+  if ! prov_ready "$gmp_prefix" "$gmp_key"; then
+    prov_discard "$gmp_prefix" "$gmp_key"
+    fetch_source "$gmp_suite" gmp "$gmp_tarball" "$gmp_sha256" "$gmp_debian_tarball" "$gmp_debian_sha256"
+    say "building GMP for $triple into $gmp_prefix"
+    gmp_tree
+    prov_build "$gmp_prefix" "$gmp_tree" --host="$triple" --disable-static --disable-cxx
+    rm -rf "$(dirname "$gmp_tree")"
+    finish "$gmp_prefix" "$gmp_key"
+  fi
+  if ! prov_ready "$cob_prefix" "$cob_key"; then
+    prov_discard "$cob_prefix" "$cob_key"
+    fetch_source --tar-only "$cob_suite" gnucobol3 "$cob_tarball" "$cob_sha256"
+    say "building libcob and cobc 3.2 for $triple into $cob_prefix"
+    # cobc calls $triple-gcc with these flags when it compiles for the target.
+    prov_build "$cob_prefix" "$prov_cache/apt/src/$cob_tarball" --host="$triple" \
+      CPPFLAGS="-I$gmp_prefix/include" LDFLAGS="-L$gmp_prefix/lib -Wl,-rpath,$gmp_prefix/lib" \
+      --without-db --without-curses --without-xml2 --without-json --disable-nls
+    finish "$cob_prefix" "$cob_key"
+  fi
+  if ! prov_ready "$gtest_prefix" "$gtest_key"; then
+    prov_discard "$gtest_prefix" "$gtest_key"
+    say "building GoogleTest $gtest_version for $triple into $gtest_prefix"
+    prov_workdir
+    cmake -S "$gtest_src" -B "$prov_work/build" --toolchain "$toolchain" \
+      -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$gtest_prefix" \
+      >"$prov_work/configure.log" 2>&1 || { tail -n 30 "$prov_work/configure.log" >&2; die "GoogleTest configure failed"; }
+    cmake --build "$prov_work/build" -j "$prov_jobs" >"$prov_work/make.log" 2>&1 ||
+      { tail -n 30 "$prov_work/make.log" >&2; die "GoogleTest build failed"; }
+    DESTDIR=$prov_work/stage cmake --install "$prov_work/build" >"$prov_work/install.log" 2>&1 ||
+      { tail -n 30 "$prov_work/install.log" >&2; die "GoogleTest install failed"; }
+    prov_staged=$prov_work/stage$gtest_prefix
+    finish "$gtest_prefix" "$gtest_key"
+  fi
+  unset CC CXX
+  exec 9>&-  # the lock: the build of the project needs it no more
+fi
+
+# The host's side of the comparison: its inspector and expected image.
+if [[ -f $host_build/CMakeCache.txt ]]; then
+  cmake -S "$root" -B "$host_build" >&2
+else
+  ZORIVEL_BUILD=$host_build bash "$root/scripts/build.sh"
+fi
+cmake --build "$host_build" -j "$prov_jobs" --target zorivel-inspect zorivel_expected_image >&2
+
+cmake -S "$root" -B "$build" --toolchain "$toolchain" \
+  -DZORIVEL_COB_PREFIX="$cob_prefix" -DCMAKE_FIND_ROOT_PATH="$gtest_prefix" \
+  -DZORIVEL_HOST_BUILD="$host_build" -DZORIVEL_BENCH=OFF -DZORIVEL_WERROR=ON >&2
+cmake --build "$build" -j "$prov_jobs" >&2
+ctest --test-dir "$build" --output-on-failure -j "$prov_jobs"

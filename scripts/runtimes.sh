@@ -1,0 +1,162 @@
+#!/usr/bin/env bash
+# Provides the GnuCOBOL runtimes beside the 3.2 one that the runtime tests
+# (CTest label "runtimes") run the module under, and prints the prefix on the
+# last line of standard output:
+#
+#   runtimes.sh 3.3-dev         the 3.x development snapshot, built once per machine
+#   runtimes.sh 4.0-dev         the 4.x development snapshot, built once per machine
+#   runtimes.sh 3.1.2-debian12  Debian 12's libcob4, libcob4-dev and gnucobol3,
+#                               fetched by name through a private apt configuration,
+#                               sha256 pinned, unpacked (not installed) into the cache
+#   runtimes.sh 3.2-multiarch   3.2 in Debian's layout (gnucobol.sh --multiarch)
+#   runtimes.sh --cmake-args    all of them, as -DZORIVEL_RUNTIME_...=<prefix> lines
+#                               for the CMake configuration (an empty value for one
+#                               that this machine cannot have; the tests say why)
+#
+# Exit status 2: the runtime cannot be had here (no snapshots, not Debian 12
+# on x86_64); the reason is on standard error.
+#
+# Settings (environment): ZORIVEL_RUNTIMES_DIR, the snapshots' folder
+# (default: ../shared/runtimes beside the project folder); the cache and apt
+# settings of scripts/provision.sh.
+set -euo pipefail
+prov_name=runtimes.sh
+root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/scripts/provision.sh"
+
+unavailable() { say "$*"; exit 2; }
+
+readonly snapshots=${ZORIVEL_RUNTIMES_DIR:-$(dirname "$root")/shared/runtimes}
+declare -A snapshot_sha256=(
+  [3.3-dev]=19bdc0a59e6c00e02a8f7463df0eb8e9d848129a5067ef5265a2141a6748e08c
+  [4.0-dev]=74897fc048cb2e362fc66369861b58908dd235985165d3fc2f7fe15058df3d81
+)
+
+# Debian 12's GnuCOBOL 3.1.2, as the bookworm archive has it for amd64.
+readonly old_version=3.1.2-5+b1
+declare -A old_deb_sha256=(
+  [libcob4]=22ff611db215f06facb7eeff60e0744179e5bd71260d3eb5a25b2748b85303ed
+  [libcob4-dev]=773bc5b53c1cdcfbd50ddd8f5d1ccf0335c60d6e4e94c1e68b939e0c217a7114
+  [gnucobol3]=e1a586e238ff26efd79dc037325531da897cee56439642bcde46842d0bd13529
+)
+
+snapshot() {  # $1: 3.3-dev or 4.0-dev
+  local name=$1 file=gnucobol-$1.tar.xz prefix=$prov_cache/gnucobol-$1
+  local sha=${snapshot_sha256[$1]}
+  if prov_ready "$prefix" "$sha"; then echo "$prefix"; return; fi
+  [[ -f $snapshots/$file ]] ||
+    unavailable "no $file in $snapshots: put the GnuCOBOL snapshots there or name their folder in ZORIVEL_RUNTIMES_DIR"
+  prov_lock
+  if prov_ready "$prefix" "$sha"; then echo "$prefix"; return; fi
+  prov_discard "$prefix" "$sha"
+  grep -qE "^$sha [ *]$file\$" "$snapshots/SHA256SUMS" 2>/dev/null ||
+    die "$snapshots/SHA256SUMS does not list $file with the sha256 this script expects ($sha)"
+  prov_sha256_ok "$snapshots/$file" "$sha" ||
+    die "$snapshots/$file does not have its sha256 $sha"
+  say "building GnuCOBOL $name into $prefix (about 35 s on 15 cores)"
+  # The runtime, the compiler and their files; not the manual and the test
+  # suite, which would need texinfo and autoconf.
+  prov_make_args=(SUBDIRS=". lib libcob bin cobc config copy")
+  prov_build "$prefix" "$snapshots/$file" \
+    --without-db --without-curses --without-xml2 --without-json --disable-nls
+  "$prov_staged/bin/cob-config" --version >/dev/null || die "the built GnuCOBOL $name has no working cob-config"
+  prov_commit "$prov_staged" "$prefix" "$sha"
+  echo "$prefix"
+}
+
+# The unpacked packages are a tree rooted like /, with the prefix in usr/.
+# Two files are made to fit their new place: cob-config names the tree's
+# prefix and its include folder (Debian's leaves out /usr/include), and bin/cobc becomes a wrapper that points the compiler at the
+# tree's configuration, copybooks, header and library (it would use /usr's).
+relocate_old() {  # $1: unpacked tree, $2: its final place
+  local usr=$1/usr final=$2/usr multiarch
+  multiarch=$(gcc -dumpmachine)
+  sed -i -e "s|^prefix=/usr\$|prefix=$final|" -e "s|^cflags=\"|cflags=\"-I$final/include |" \
+    "$usr/bin/cob-config"
+  mv "$usr/bin/cobc" "$usr/bin/cobc.bin"
+  cat >"$usr/bin/cobc" <<WRAPPER
+#!/bin/sh
+# Debian 12's cobc $old_version, unpacked into $2 rather than installed.
+export COB_CONFIG_DIR="$2/etc/gnucobol"
+export COB_COPY_DIR="$final/share/gnucobol/copy"
+export COB_CFLAGS="\$("$final/bin/cob-config" --cflags)"
+export COB_LIBS="\$("$final/bin/cob-config" --libs)"
+export LD_LIBRARY_PATH="$final/lib/$multiarch\${LD_LIBRARY_PATH:+:\$LD_LIBRARY_PATH}"
+exec "$final/bin/cobc.bin" "\$@"
+WRAPPER
+  chmod +x "$usr/bin/cobc"
+}
+
+old_runtime() {
+  local tree=$prov_cache/gnucobol-3.1.2-debian12 key="$old_version"
+  local p
+  for p in "${!old_deb_sha256[@]}"; do key+=" ${old_deb_sha256[$p]}"; done
+  if prov_ready "$tree" "$key"; then echo "$tree/usr"; return; fi
+  local codename arch
+  codename=$(. /etc/os-release 2>/dev/null && echo "${VERSION_CODENAME:-}")
+  arch=$(dpkg --print-architecture 2>/dev/null || echo '?')
+  [[ $codename == bookworm && $arch == amd64 ]] ||
+    unavailable "Debian 12's GnuCOBOL $old_version is provided on Debian 12 (amd64) only; this system is '${codename:-?}' on '$arch'"
+  prov_lock
+  if prov_ready "$tree" "$key"; then echo "$tree/usr"; return; fi
+  prov_discard "$tree" "$key"
+
+  local work=$prov_cache/apt-bookworm debs=$prov_cache/apt-bookworm/debs missing=()
+  mkdir -p "$debs"
+  for p in "${!old_deb_sha256[@]}"; do
+    prov_sha256_ok "$debs/${p}_${old_version/+/%2b}_amd64.deb" "${old_deb_sha256[$p]}" || missing+=("$p")
+  done
+  if (( ${#missing[@]} )); then
+    prov_apt_init "$work" \
+      "deb [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] @MIRROR@ bookworm main"
+    say "fetching Debian 12's ${missing[*]} $old_version from $prov_mirror"
+    prov_apt "apt-get update of the private bookworm list failed" "${prov_apt_opts[@]}" update
+    (cd "$debs" && prov_apt "could not download Debian 12's ${missing[*]}" "${prov_apt_opts[@]}" \
+       download "${missing[@]/%/=$old_version}")
+  fi
+  local deb
+  prov_workdir
+  mkdir "$prov_work/tree"
+  for p in "${!old_deb_sha256[@]}"; do
+    deb=$(find "$debs" -maxdepth 1 -name "${p}_*_amd64.deb" | head -n 1)
+    prov_sha256_ok "$deb" "${old_deb_sha256[$p]}" ||
+      die "${deb:-the package $p} does not have the pinned sha256 ${old_deb_sha256[$p]}"
+    dpkg-deb -x "$deb" "$prov_work/tree"
+  done
+  relocate_old "$prov_work/tree" "$tree"
+  local lib=$prov_work/tree/usr/lib/$(gcc -dumpmachine)/libcob.so.4
+  if ldd "$lib" | grep -q 'not found'; then
+    die "Debian 12's libcob4 needs libraries that are missing: $(ldd "$lib" | awk '/not found/ { print $1 }' | tr '\n' ' ')(bash scripts/deps.sh installs them)"
+  fi
+  prov_commit "$prov_work/tree" "$tree" "$key"
+  echo "$tree/usr"
+}
+
+provide() {
+  case $1 in
+    3.3-dev|4.0-dev) snapshot "$1" ;;
+    3.1.2-debian12) old_runtime ;;
+    3.2-multiarch) bash "$root/scripts/gnucobol.sh" --multiarch ;;
+    *) die "unknown runtime '$1' (3.3-dev, 4.0-dev, 3.1.2-debian12, 3.2-multiarch, --cmake-args)" ;;
+  esac
+}
+
+cmake_args() {
+  local name var prefix rc
+  for name in 3.3-dev:3_3 4.0-dev:4_0 3.1.2-debian12:3_1 3.2-multiarch:MULTIARCH; do
+    var=ZORIVEL_RUNTIME_${name#*:}
+    rc=0
+    prefix=$( (provide "${name%%:*}") | tail -n 1) || rc=$?
+    case $rc in
+      0) echo "-D$var=$prefix" ;;
+      2) echo "-D$var=" ;;
+      *) exit "$rc" ;;
+    esac
+  done
+}
+
+case ${1:-} in
+  --cmake-args) cmake_args ;;
+  '') die "usage: runtimes.sh 3.3-dev|4.0-dev|3.1.2-debian12|3.2-multiarch|--cmake-args" ;;
+  *) provide "$1" ;;
+esac
