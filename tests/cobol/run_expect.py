@@ -8,9 +8,11 @@ output line for line, and texts that its standard error must contain.
 
 Standard output must consist of exactly the --stdout-line lines, the whole
 list repeated --stdout-times times (default once); with no --stdout-line it
-must be empty. --skip prints REASON and exits 77, the suite's skip status.
+must be empty. --skip prints REASON and exits 77, the suite's skip status;
+under CI=true a test that cannot run is a failure instead (exit 1).
 """
 import argparse
+import os
 import subprocess
 import sys
 
@@ -28,6 +30,9 @@ def main():
     args = parser.parse_args()
 
     if args.skip is not None:
+        if os.environ.get("CI") == "true":
+            print(f"cannot run under CI=true: {args.skip}", file=sys.stderr)
+            return 1
         print(f"skipped: {args.skip}")
         return SKIP
     if not args.command:
