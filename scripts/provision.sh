@@ -142,6 +142,10 @@ prov_apt() {
   apt-get -o "DPkg::Lock::Timeout=${ZORIVEL_LOCK_TIMEOUT:-1800}" "$@" \
     > >(cat >&2) 2> >(tee "$log" >&2) || rc=$?
   wait
+  # An update that could not fetch a list only warns and ends with 0.
+  if (( rc == 0 )) && grep -qE '^W: (Failed to fetch|Some index files failed)' "$log"; then
+    rc=100
+  fi
   if (( rc != 0 )); then
     local cause
     if grep -qE 'Could not get lock|Unable to lock|Unable to acquire' "$log"; then
@@ -151,7 +155,7 @@ prov_apt() {
     elif grep -qE 'Failed to fetch|Could not resolve|Temporary failure resolving|Could not connect|Connection failed|Connection timed out|Unable to connect|Some index files failed' "$log"; then
       cause="the mirror ${prov_mirror:-of the system apt sources} cannot be reached or lacks the files (set ZORIVEL_MIRROR for another): $(grep -m1 -E 'Failed to fetch|Could not resolve|Temporary failure|Could not connect|Connection|Unable to connect|Some index files' "$log")"
     else
-      cause="apt-get $* ended with status $rc: $(grep -m1 '^E:' "$log" || tail -n 1 "$log")"
+      cause="apt-get ended with status $rc: $(grep -m1 '^E:' "$log" || tail -n 1 "$log")"
     fi
     rm -f "$log"
     die "$what: $cause"
