@@ -114,23 +114,13 @@ ZORIVEL_TABLE_ struct zorivel_field zorivel_area_items[] = {
 
 #define ZORIVEL_COUNT_OF_(table) (sizeof(table) / sizeof((table)[0]))
 
-/* Big-endian loads and stores of unaligned fields. */
+/* Big-endian loads of unaligned fields. */
 static inline uint16_t zorivel_load_be16(const unsigned char *p) {
   return (uint16_t)((unsigned)p[0] << 8 | (unsigned)p[1]);
 }
 static inline uint32_t zorivel_load_be32(const unsigned char *p) {
   return (uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 |
          (uint32_t)p[3];
-}
-static inline void zorivel_store_be16(unsigned char *p, uint16_t v) {
-  p[0] = (unsigned char)(v >> 8);
-  p[1] = (unsigned char)v;
-}
-static inline void zorivel_store_be32(unsigned char *p, uint32_t v) {
-  p[0] = (unsigned char)(v >> 24);
-  p[1] = (unsigned char)(v >> 16);
-  p[2] = (unsigned char)(v >> 8);
-  p[3] = (unsigned char)v;
 }
 
 /* Loads a binary field of 1, 2 or 4 bytes. */

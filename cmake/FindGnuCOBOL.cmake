@@ -20,6 +20,8 @@
 #   GnuCOBOL_PREFIX        the installation prefix
 #   GnuCOBOL_LIBRARY_DIR   the folder that holds libcob
 #   GnuCOBOL_COBC          the compiler
+#   GnuCOBOL_MODULE_DIR    the runtime's own module folder: where libcob looks
+#                          for a CALLed module when COB_LIBRARY_PATH is not set
 # and, for the project's scripts and tests, the same under their older
 # names: COB_VERSION, COB_PREFIX, COB_LIBRARY_DIR, COBC.
 
@@ -149,6 +151,16 @@ if(GnuCOBOL_FOUND AND NOT TARGET GnuCOBOL::libcob)
   set_target_properties(GnuCOBOL::libcob PROPERTIES
     IMPORTED_LOCATION "${GnuCOBOL_LIBRARY}"
     INTERFACE_INCLUDE_DIRECTORIES "${GnuCOBOL_INCLUDE_DIR}")
+  # libcob's configure compiles "<libdir>/gnucobol" in as the last folder
+  # of its module search path (COB_LIBRARY_PATH in config.h), and no tool
+  # prints it; the library's own bytes tell whether it is that folder.
+  set(GnuCOBOL_MODULE_DIR "${GnuCOBOL_LIBRARY_DIR}/gnucobol")
+  string(REPLACE "${GnuCOBOL_PREFIX}" "${_configured_prefix}" _configured_libdir "${GnuCOBOL_LIBRARY_DIR}")
+  file(STRINGS "${GnuCOBOL_LIBRARY}" _module_dirs REGEX "/gnucobol$")
+  if(NOT "${_configured_libdir}/gnucobol" IN_LIST _module_dirs)
+    message(WARNING "${GnuCOBOL_LIBRARY} does not name ${_configured_libdir}/gnucobol as its "
+                    "module folder; ZORIVEL_INSTALL_INTO_RUNTIME may need ZORIVEL_RUNTIME_MODULE_DIR")
+  endif()
   set(COB_VERSION "${GnuCOBOL_VERSION}")
   set(COB_PREFIX "${GnuCOBOL_PREFIX}")
   set(COB_LIBRARY_DIR "${GnuCOBOL_LIBRARY_DIR}")

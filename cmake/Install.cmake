@@ -1,19 +1,72 @@
-# `cmake --install`: the module where COB_LIBRARY_PATH can name its folder,
-# the copybook where cobc -I or COB_COPY_DIR can name its folder, and the
-# layout header for C and C++ readers of the area.
+# `cmake --install`: the module where the runtime can find it, the copybook
+# where cobc -I or COB_COPY_DIR can name its folder, the layout header for C
+# and C++ readers of the area, and the two descriptions other builds read
+# (a CMake package and a pkg-config file), all relative to the prefix:
 #
-#   <prefix>/<libdir>/zorivel/ZORIVEL.so
+#   <prefix>/<libdir>/zorivel/ZORIVEL.so          (for COB_LIBRARY_PATH)
+#     or, with ZORIVEL_INSTALL_INTO_RUNTIME=ON,
+#   <prefix>/<ZORIVEL_RUNTIME_MODULE_DIR>/ZORIVEL.so  (found with no setting)
 #   <prefix>/<datadir>/zorivel/copy/COMMONMEMORY.cpy
 #   <prefix>/<includedir>/zorivel/commonmemory.h
+#   <prefix>/<libdir>/cmake/zorivel/zorivel-config.cmake  find_package(zorivel CONFIG)
+#   <prefix>/<libdir>/pkgconfig/zorivel.pc                pkg-config zorivel
 
 include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
 
-set(ZORIVEL_INSTALL_MODULE_DIR "${CMAKE_INSTALL_LIBDIR}/zorivel")
+# The runtime's module folder as a path under the install prefix: the
+# libcob's own folder relative to its prefix (lib/gnucobol for a GnuCOBOL
+# built from source; Debian's libcob4 has lib/<multiarch>/gnucobol).
+# Installing with the GnuCOBOL prefix as the prefix puts the module where
+# that libcob looks without COB_LIBRARY_PATH.
+file(RELATIVE_PATH _runtime_module_dir "${COB_PREFIX}" "${GnuCOBOL_MODULE_DIR}")
+set(ZORIVEL_RUNTIME_MODULE_DIR "${_runtime_module_dir}" CACHE STRING
+    "The runtime's module folder, relative to the install prefix")
+option(ZORIVEL_INSTALL_INTO_RUNTIME
+       "Install ZORIVEL.so into the runtime's module folder instead of <libdir>/zorivel" OFF)
+
+if(ZORIVEL_INSTALL_INTO_RUNTIME)
+  set(ZORIVEL_INSTALL_MODULE_DIR "${ZORIVEL_RUNTIME_MODULE_DIR}")
+else()
+  set(ZORIVEL_INSTALL_MODULE_DIR "${CMAKE_INSTALL_LIBDIR}/zorivel")
+endif()
 set(ZORIVEL_INSTALL_COPY_DIR "${CMAKE_INSTALL_DATADIR}/zorivel/copy")
 set(ZORIVEL_INSTALL_INCLUDE_DIR "${CMAKE_INSTALL_INCLUDEDIR}/zorivel")
+set(ZORIVEL_INSTALL_CMAKE_DIR "${CMAKE_INSTALL_LIBDIR}/cmake/zorivel")
+set(ZORIVEL_INSTALL_PKGCONFIG_DIR "${CMAKE_INSTALL_LIBDIR}/pkgconfig")
+foreach(dir IN ITEMS MODULE COPY INCLUDE)
+  if(IS_ABSOLUTE "${ZORIVEL_INSTALL_${dir}_DIR}")
+    message(FATAL_ERROR "ZORIVEL installs relative to the prefix; "
+                        "${ZORIVEL_INSTALL_${dir}_DIR} is absolute")
+  endif()
+endforeach()
 
 install(TARGETS ZORIVEL LIBRARY DESTINATION "${ZORIVEL_INSTALL_MODULE_DIR}")
 install(FILES "${PROJECT_SOURCE_DIR}/copy/COMMONMEMORY.cpy"
         DESTINATION "${ZORIVEL_INSTALL_COPY_DIR}")
 install(FILES "${PROJECT_SOURCE_DIR}/area/commonmemory.h"
         DESTINATION "${ZORIVEL_INSTALL_INCLUDE_DIR}")
+
+# zorivel::commonmemory: the header, for #include <zorivel/commonmemory.h>.
+add_library(zorivel_commonmemory INTERFACE)
+set_target_properties(zorivel_commonmemory PROPERTIES EXPORT_NAME commonmemory)
+target_include_directories(zorivel_commonmemory INTERFACE
+  "$<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>")
+install(TARGETS zorivel_commonmemory EXPORT zorivel-targets)
+install(EXPORT zorivel-targets NAMESPACE zorivel:: DESTINATION "${ZORIVEL_INSTALL_CMAKE_DIR}")
+
+configure_package_config_file("${CMAKE_CURRENT_LIST_DIR}/zorivel-config.cmake.in"
+  "${PROJECT_BINARY_DIR}/package/zorivel-config.cmake"
+  INSTALL_DESTINATION "${ZORIVEL_INSTALL_CMAKE_DIR}"
+  PATH_VARS ZORIVEL_INSTALL_MODULE_DIR ZORIVEL_INSTALL_COPY_DIR CMAKE_INSTALL_INCLUDEDIR)
+write_basic_package_version_file("${PROJECT_BINARY_DIR}/package/zorivel-config-version.cmake"
+  COMPATIBILITY SameMajorVersion)
+install(FILES "${PROJECT_BINARY_DIR}/package/zorivel-config.cmake"
+              "${PROJECT_BINARY_DIR}/package/zorivel-config-version.cmake"
+        DESTINATION "${ZORIVEL_INSTALL_CMAKE_DIR}")
+
+# pkg-config: every folder relative to the file's own (${pcfiledir}).
+file(RELATIVE_PATH ZORIVEL_PC_PREFIX "/${ZORIVEL_INSTALL_PKGCONFIG_DIR}" "/")
+string(REGEX REPLACE "/$" "" ZORIVEL_PC_PREFIX "${ZORIVEL_PC_PREFIX}")
+configure_file("${CMAKE_CURRENT_LIST_DIR}/zorivel.pc.in" "${PROJECT_BINARY_DIR}/package/zorivel.pc" @ONLY)
+install(FILES "${PROJECT_BINARY_DIR}/package/zorivel.pc" DESTINATION "${ZORIVEL_INSTALL_PKGCONFIG_DIR}")

@@ -17,6 +17,7 @@ using namespace zorivel;
 cob_module *module;      // created by the runtime's enter, released by cancel
 int initialized;         // the first-call initialisation has run
 int cob_call_params;     // parameters of the current call
+cob_global *runtime_global;  // filled by the runtime's enter
 int return_code;
 unsigned char *area_address;
 cob_field *procedure_params[1];  // never filled nor read by the module
@@ -54,8 +55,7 @@ void first_call_initialisation() {
 }
 
 int normal_call(int entry, unsigned char *parameter_area) {
-  cob_global *global;
-  if (cob_module_global_enter(&module, &global, 0, entry, nullptr) != 0) return -1;
+  if (cob_module_global_enter(&module, &runtime_global, 0, entry, nullptr) != 0) return -1;
   module->cob_procedure_params = procedure_params;
   if (!initialized) first_call_initialisation();
 

@@ -16,6 +16,7 @@ extern "C" {
 
 // Entry point. parameter_area: the caller's parameter, at least 4 bytes;
 // bytes 0 to 3 receive the result word (signed 4-byte big-endian binary 0).
+// Null (a CALL without USING) is a normal call that stores no result word.
 // Returns 0, or -1 when the runtime refuses to enter the module.
 __attribute__((visibility("default"))) int ZORIVEL(unsigned char *parameter_area);
 

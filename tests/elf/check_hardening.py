@@ -112,10 +112,9 @@ def fortify_level(args):
     return level
 
 
-def fortify_probe(cxx, args, directory):
-    """Compiles, with a module source's flags, a copy of unknown length into
-    a fixed buffer: the effective flags fortify it when the assembly calls
-    __memcpy_chk."""
+def probe_flags(cxx, args, directory, probe, marker):
+    """Compiles the probe source with a module source's flags and tells
+    whether the assembly names marker (and the compiler's complaints)."""
     flags = []
     skip = False
     for a in args[1:]:
@@ -128,12 +127,24 @@ def fortify_probe(cxx, args, directory):
         if a.endswith((".cpp", ".c", ".cc")) or a.startswith("-W"):
             continue
         flags.append(a)
-    probe = ("#include <string.h>\n"
-             "char buffer[8];\n"
-             "void probe(const char *s, unsigned long n) { memcpy(buffer, s, n); }\n")
     run = subprocess.run([cxx, *flags, "-x", "c++", "-S", "-o", "-", "-"], input=probe,
                          capture_output=True, text=True, cwd=directory, check=False)
-    return run.returncode == 0 and "__memcpy_chk" in run.stdout, run.stderr.strip()
+    return run.returncode == 0 and marker in run.stdout, run.stderr.strip()
+
+
+# A copy of unknown length into a fixed buffer: fortified flags make it a
+# call of __memcpy_chk.
+FORTIFY_PROBE = ("#include <string.h>\n"
+                 "char buffer[8];\n"
+                 "void probe(const char *s, unsigned long n) { memcpy(buffer, s, n); }\n")
+# A local array whose address leaves the function: -fstack-protector-strong
+# gives it a canary, checked through __stack_chk_fail.
+STACK_PROBE = ("void keep(char *);\n"
+               "void probe() { char buffer[8]; keep(buffer); }\n")
+# What a library calls to have code run when it is unloaded or the process
+# ends; the module registers nothing of the kind.
+FINALISERS = {"__cxa_atexit", "atexit", "on_exit", "__cxa_finalize", "__cxa_thread_atexit",
+              "__cxa_thread_atexit_impl"}
 
 
 def main():
@@ -174,14 +185,25 @@ def main():
           "GNU_STACK without E", segments.get("GNU_STACK", "no GNU_STACK"))
     check("TEXTREL" not in tags and "TEXTREL" not in flags, "no TEXTREL", flags)
 
-    # Stack protector: in the flags of every source, and in effect in the binary.
+    # Stack protector: in the flags of every source, and those flags give a
+    # canary to a function whose local array's address leaves it. The
+    # module's own functions keep no local whose address leaves them, so
+    # the binary itself may hold no canary; when it holds one, the check's
+    # failure path must resolve.
     check(bool(compiles), "the module's compile commands", compile_commands)
-    for source, args, _ in compiles:
+    for source, args, directory in compiles:
         protector = last_flag(args, r"-f(no-)?stack-protector(-strong|-all|-explicit)?")
         check(protector in ("-fstack-protector-strong", "-fstack-protector-all"),
               f"-fstack-protector-strong for {source}", protector)
+        ok, error = probe_flags(cxx, args, directory, STACK_PROBE, "__stack_chk_fail")
+        check(ok, f"the flags of {source} protect a local array whose address escapes",
+              error or "no __stack_chk_fail")
     imports = {name.split("@")[0] for _, _, _, _, ndx, name in dynsym if ndx == "UND"}
-    check("__stack_chk_fail" in imports, "__stack_chk_fail referenced", sorted(imports))
+    if "__stack_chk_fail" in imports:
+        check("Shared library: [libc.so.6]" in needed, "NEEDED libc.so.6 for __stack_chk_fail",
+              needed)
+    print(f"check_hardening: functions with a canary: "
+          f"{'some' if '__stack_chk_fail' in imports else 'none'}")
 
     # _FORTIFY_SOURCE: level 2 or more with optimisation for every source,
     # and those flags really produce checking calls.
@@ -190,16 +212,18 @@ def main():
         opt = last_flag(args, r"-O[0-9sgz]?")
         check(level >= 2 and opt not in (None, "-O0"), f"_FORTIFY_SOURCE>=2 with -O for {source}",
               f"level {level}, {opt}")
-    if compiles:
-        ok, error = fortify_probe(cxx, *compiles[0][1:])
-        check(ok, "the module's flags fortify a memcpy of unknown length", error or "no __memcpy_chk")
+    for source, args, directory in compiles:
+        ok, error = probe_flags(cxx, args, directory, FORTIFY_PROBE, "__memcpy_chk")
+        check(ok, f"the flags of {source} fortify a memcpy of unknown length",
+              error or "no __memcpy_chk")
     unchecked = sorted(imports & FORTIFIABLE)
     checked = sorted(n for n in imports if n.endswith("_chk") and n != "__stack_chk_fail")
     print(f"check_hardening: fortified imports {checked or 'none'}; fortifiable plain imports "
           f"{unchecked or 'none'}")
 
-    # The one load-time constructor: .init_array holds frame_dummy and the
-    # local gc_module_so_init, nothing else constructs.
+    # The one load-time constructor: .init_array holds the local
+    # gc_module_so_init and nothing else constructs. The library is linked
+    # without the C start files, so there is no DT_INIT either.
     init_array = sections.get(".init_array", (0, 0))
     relocs = elf.relative_relocations()
     entries = [relocs.get(a) for a in range(init_array[0], init_array[0] + init_array[1], 8)]
@@ -209,14 +233,26 @@ def main():
             funcs.setdefault(value, []).append((name, bind))
     targets = [funcs.get(e, [("?", "?")])[0] if e is not None else ("unrelocated", "?") for e in entries]
     check(bool(symtab), "a .symtab to resolve .init_array against", "none (stripped?)")
-    check(sorted(targets) == [("frame_dummy", "LOCAL"), ("gc_module_so_init", "LOCAL")],
-          ".init_array = frame_dummy + local gc_module_so_init", targets)
+    check(targets == [("gc_module_so_init", "LOCAL")], ".init_array = local gc_module_so_init",
+          targets)
     check(sections.get(".ctors", (0, 0))[1] == 0, "no .ctors entries", sections.get(".ctors"))
     check(".preinit_array" not in sections, "no .preinit_array", ".preinit_array")
-    init_syms = [v for v, t, _, _, _, name in symtab if name == "_init" and t == "FUNC"]
-    for value in values("INIT"):
-        check(int(value, 16) in init_syms and sections.get(".init", (None,))[0] == int(value, 16),
-              "DT_INIT is the crt _init in .init", value)
+    check("INIT" not in tags and ".init" not in sections, "no DT_INIT and no .init",
+          values("INIT") or ".init")
+
+    # Nothing to run at unload or exit: no DT_FINI, no .fini_array entry or
+    # .dtors, and no call that registers a finaliser. Without the start files
+    # nobody would call __cxa_finalize for this library, so a registration
+    # would run after dlclose had unmapped its code.
+    check("FINI" not in tags and ".fini" not in sections, "no DT_FINI and no .fini",
+          values("FINI") or ".fini")
+    check("FINI_ARRAY" not in tags and sections.get(".fini_array", (0, 0))[1] == 0,
+          "no .fini_array entries", sections.get(".fini_array"))
+    check(sections.get(".dtors", (0, 0))[1] == 0, "no .dtors entries", sections.get(".dtors"))
+    check(not imports & FINALISERS, "no finaliser registration imported",
+          sorted(imports & FINALISERS))
+    weak = sorted(name for _, _, bind, _, ndx, name in dynsym if ndx == "UND" and bind == "WEAK")
+    check(not weak, "no undefined weak symbol for the loader to look up at each load", weak)
 
     for f in failures:
         print(f"check_hardening: FAIL {f}")

@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
-"""Builds ZORIVEL.so twice, in two fresh build folders, with the same
-SOURCE_DATE_EPOCH, and checks that the two files are byte-identical and that
+"""Builds ZORIVEL.so twice with the same SOURCE_DATE_EPOCH, from two copies
+of the sources in folders of different names and lengths, one build folder
+inside its source folder and one outside, and checks that the two files are
+byte-identical and that
 the module record's build date reads as the runtime shows it: the day of the
 month without a pad ("Jun 2 2026", never "Jun  2 2026").
 
@@ -34,10 +36,21 @@ def build(cmake, source, folder, build_type, prefix, cc, cxx):
         return f.read()
 
 
+def copy_sources(source, folder):
+    """The project's sources without build folders or version control."""
+    shutil.rmtree(folder, ignore_errors=True)
+    shutil.copytree(source, folder, symlinks=True,
+                    ignore=lambda d, names: [n for n in names
+                                             if n.startswith(("build", ".git")) and d == source])
+    return folder
+
+
 def main():
     cmake, source, scratch, build_type, prefix, cc, cxx = sys.argv[1:8]
-    first = build(cmake, source, os.path.join(scratch, "first"), build_type, prefix, cc, cxx)
-    second = build(cmake, source, os.path.join(scratch, "second"), build_type, prefix, cc, cxx)
+    one = copy_sources(source, os.path.join(scratch, "clone-one", "zorivel"))
+    two = copy_sources(source, os.path.join(scratch, "another clone", "src"))
+    first = build(cmake, one, os.path.join(one, "build"), build_type, prefix, cc, cxx)
+    second = build(cmake, two, os.path.join(scratch, "build two"), build_type, prefix, cc, cxx)
     failures = []
     if first != second:
         at = next((i for i, (a, b) in enumerate(zip(first, second)) if a != b), min(len(first), len(second)))
@@ -52,7 +65,7 @@ def main():
     if failures:
         return 1
     shutil.rmtree(scratch, ignore_errors=True)
-    print(f"check_reproducible: two builds identical, {len(first)} bytes, date {DATE[:-1].decode()}")
+    print(f"check_reproducible: builds from two source folders identical, {len(first)} bytes, date {DATE[:-1].decode()}")
     return 0
 
 

@@ -1,13 +1,19 @@
 #!/usr/bin/env python3
 """Installs the build into a fresh prefix and uses only what was installed:
 a COBOL caller compiled against the installed copybook and run with the
-installed module, and a C reader compiled against the installed header.
+installed module, a C reader compiled against the installed header, the
+installed inspector, and the installed pkg-config file.
 
   install_check.py --cmake CMAKE --build BUILD --libdir LIBDIR --datadir DATADIR
                    --includedir INCLUDEDIR --cobc COBC --cob-libdir DIR --cc CC
-                   --sources DIR
+                   --sources DIR [--module-dir MODULEDIR --configure SOURCE ARG...]
+
+MODULEDIR: where the module is expected, relative to the prefix (default
+LIBDIR/zorivel). With --configure, BUILD is first configured from SOURCE
+with the CMake arguments that follow, and built.
 """
 import argparse
+import json
 import os
 import shutil
 import subprocess
@@ -35,11 +41,18 @@ def main():
     for option in ("cmake", "build", "libdir", "datadir", "includedir", "cobc",
                    "cob-libdir", "cc", "sources"):
         parser.add_argument("--" + option, required=True)
+    parser.add_argument("--module-dir")
+    parser.add_argument("--configure", nargs=argparse.REMAINDER)
     args = parser.parse_args()
 
     prefix = tempfile.mkdtemp(prefix="zorivel-install-")
     try:
-        module_dir = os.path.join(prefix, args.libdir, "zorivel")
+        if args.configure:
+            run([args.cmake, "-S", args.configure[0], "-B", args.build, *args.configure[1:]])
+            run([args.cmake, "--build", args.build, "-j", "4"])
+        module_dir = os.path.join(prefix, args.module_dir or os.path.join(args.libdir, "zorivel"))
+        other_module_dirs = {os.path.join(prefix, args.libdir, "zorivel"),
+                             os.path.join(prefix, args.libdir, "gnucobol")} - {module_dir}
         copy_dir = os.path.join(prefix, args.datadir, "zorivel", "copy")
         include_dir = os.path.join(prefix, args.includedir)
         run([args.cmake, "--install", args.build, "--prefix", prefix])
@@ -48,6 +61,9 @@ def main():
                      os.path.join(include_dir, "zorivel", "commonmemory.h")):
             if not os.path.isfile(path):
                 raise Fault(f"not installed: {path}")
+        for folder in other_module_dirs:
+            if os.path.exists(os.path.join(folder, "ZORIVEL.so")):
+                raise Fault(f"the module is installed in {folder} too")
 
         # Nothing but the installed files: no copybook folder from the
         # environment, the module only from the installed folder.
@@ -80,6 +96,18 @@ def main():
              "-I", include_dir, "-o", reader, os.path.join(install, "read_area.c")],
             env=env, cwd=prefix)
         run([reader, image], env=env, cwd=prefix)
+
+        # The installed inspector finds the installed module by itself, and
+        # the pkg-config file names the module's folder.
+        out = run([os.path.join(prefix, "bin", "zorivel-inspect"), "--format", "json"],
+                  env=dict(env, LD_LIBRARY_PATH=args.cob_libdir), cwd=prefix)
+        shown = json.loads(out)
+        if os.path.realpath(os.path.dirname(shown["module"])) != os.path.realpath(module_dir):
+            raise Fault(f"the installed inspector called {shown['module']}")
+        pc_env = dict(env, PKG_CONFIG_PATH=os.path.join(prefix, args.libdir, "pkgconfig"))
+        named = run(["pkg-config", "--variable=moduledir", "zorivel"], env=pc_env).strip()
+        if os.path.realpath(named) != os.path.realpath(module_dir):
+            raise Fault(f"zorivel.pc names {named} as the module's folder")
     except Fault as fault:
         print(f"install check failed (prefix kept: {prefix}):\n{fault}", file=sys.stderr)
         return 1

@@ -12,9 +12,13 @@ Run one group: python3 inspect_test.py JsonAfterCall
 import ctypes
 import json
 import os
+import resource
+import shutil
+import stat
 import struct
 import subprocess
 import tempfile
+import threading
 import unittest
 
 INSPECTOR = os.environ["ZORIVEL_INSPECT"]
@@ -85,11 +89,25 @@ def hex_lines(text):
     return fields
 
 
-def run(*args, cwd, env=None):
+def limited(**limits):
+    """A preexec_fn that sets resource limits in the child, e.g. AS=1 << 26."""
+    def apply():
+        for name, value in limits.items():
+            resource.setrlimit(getattr(resource, "RLIMIT_" + name), (value, value))
+    return apply
+
+
+def run(*args, cwd, env=None, **kwargs):
     full_env = dict(os.environ)
     full_env.update(env or {})
-    return subprocess.run([INSPECTOR, *args], cwd=cwd, env=full_env,
-                          capture_output=True, timeout=60)
+    kwargs.setdefault("stdout", subprocess.PIPE)
+    kwargs.setdefault("stderr", subprocess.PIPE)
+    return subprocess.run([INSPECTOR, *args], cwd=cwd, env=full_env, timeout=60, **kwargs)
+
+
+# A name that would retitle the terminal and clear the screen if shown raw.
+HOSTILE = "evil\x1b]0;pwned\x07\x1b[2J"
+HOSTILE_SHOWN = "evil\\x1B]0;pwned\\x07\\x1B[2J"
 
 
 class Case(unittest.TestCase):
@@ -328,6 +346,32 @@ class ModuleSearch(Case):
         self.assertEqual(os.path.realpath(report["module"]),
                          os.path.realpath(os.path.join(prefix, "lib", "zorivel", "ZORIVEL.so")))
 
+    def test_a_folder_with_a_colon(self):
+        folder = self.path("a:b")
+        os.mkdir(folder)
+        shutil.copy(os.path.join(MODULE_DIR, "ZORIVEL.so"), folder)
+        self.assertEqual(self.module_of("--module-dir", folder),
+                         os.path.join(os.path.realpath(folder), "ZORIVEL.so"))
+
+    def test_a_module_that_cannot_be_loaded(self):
+        folder = self.path("broken")
+        os.mkdir(folder)
+        with open(os.path.join(folder, "ZORIVEL.so"), "wb") as f:
+            f.write(b"not a shared library\n" * 100)
+        # The search stops there, as a CALL's does, with the loader's reason.
+        done = run("--module-dir", folder, cwd=self.dir)
+        self.assertEqual(done.returncode, 1, done.stderr)
+        message = done.stderr.decode()
+        for part in ["cannot load '%s/ZORIVEL.so'" % folder, "invalid ELF header",
+                     "libcob: entry point 'ZORIVEL' not found"]:
+            self.assertIn(part, message)
+        self.assertEqual(done.stdout, b"")
+
+    def test_a_folder_with_a_backslash_is_refused(self):
+        done = run("--module-dir", self.path("a\\b"), cwd=self.dir)
+        self.assertEqual(done.returncode, 2, done.stderr)
+        self.assertIn("cannot be used (the runtime reads it as '/')", done.stderr.decode())
+
     def test_a_module_in_the_working_folder_does_not_take_over(self):
         # The runtime would look in the working folder first.
         self.write("ZORIVEL.so", b"not a shared library")
@@ -394,7 +438,7 @@ class Errors(Case):
                      "COB_LIBRARY_PATH", MODULE_DIR, "--help", "Exit codes"]:
             self.assertIn(word, text)
         codes = [line.split()[0] for line in text.split("Exit codes:")[1].splitlines() if line[:3].strip().isdigit()]
-        self.assertEqual(codes, ["0", "1", "2", "3", "4"])
+        self.assertEqual(codes, ["0", "1", "2", "3", "4", "5", "6"])
 
     @unittest.skipUnless(OLD_LIBCOB, "no libcob older than 3.2 on this machine")
     def test_runtime_older_than_3_2(self):
@@ -409,6 +453,266 @@ class Errors(Case):
                              {"LD_LIBRARY_PATH": os.path.dirname(OLD_LIBCOB)})
         self.assertIn(old, message)
         self.assertIn("3.2", message)
+
+
+class HostileNames(Case):
+    """Names from outside reach the terminal escaped, and JSON exactly."""
+
+    def assert_safe(self, done):
+        for stream in (done.stdout, done.stderr):
+            self.assertNotIn(b"\x1b", stream)
+            self.assertNotIn(b"\x07", stream)
+
+    def test_table_rows_and_messages_escape_control_bytes(self):
+        name = self.write(HOSTILE + ".img", image())
+        folder = self.path(HOSTILE)
+        os.mkdir(folder)
+        shutil.copy(os.path.join(MODULE_DIR, "ZORIVEL.so"), folder)
+        empty = self.path("empty" + HOSTILE)
+        os.mkdir(empty)
+        for label, args, code, stream in [
+            ("image row", ["--image", name], 0, "stdout"),
+            ("module row", ["--module-dir", folder], 0, "stdout"),
+            ("missing image", ["--image", name + "x"], 4, "stderr"),
+            ("dump", ["--image", name, "--dump", self.path("gone/" + HOSTILE)], 4, "stderr"),
+            ("module not found", ["--module-dir", empty], 1, "stderr"),
+            ("usage", ["--" + HOSTILE], 2, "stderr"),
+            ("COB_LIBRARY_PATH", [], 1, "stderr"),
+        ]:
+            with self.subTest(label):
+                done = run(*args, cwd=self.dir, env={"COB_LIBRARY_PATH": empty})
+                self.assertEqual(done.returncode, code, done.stderr)
+                self.assert_safe(done)
+                self.assertIn(HOSTILE_SHOWN, getattr(done, stream).decode())
+
+    def test_table_escapes_utf8_like_area_text(self):
+        path = self.write("café.img", image())
+        done = run("--image", path, cwd=self.dir)
+        self.assertIn("caf\\xC3\\xA9.img", done.stdout.decode("ascii"))
+
+    def test_json_gives_names_back_exactly_when_valid_utf8(self):
+        folder = self.path("modulé " + HOSTILE)
+        os.mkdir(folder)
+        shutil.copy(os.path.join(MODULE_DIR, "ZORIVEL.so"), folder)
+        done = run("--module-dir", folder, "--format", "json", cwd=self.dir)
+        self.assert_safe(done)
+        self.assertEqual(json.loads(done.stdout.decode("ascii"))["module"],
+                         os.path.join(folder, "ZORIVEL.so"))
+        for name in ["café.img", "日本.img", HOSTILE + ".img"]:
+            with self.subTest(name=name):
+                path = self.write(name, image())
+                done = run("--image", path, "--format", "json", cwd=self.dir)
+                self.assert_safe(done)
+                self.assertEqual(json.loads(done.stdout.decode("ascii"))["image"], path)
+
+    def test_json_writes_invalid_utf8_as_replacement_characters(self):
+        path = os.path.join(self.dir.encode(), b"bad\xff\xc3.img")
+        with open(path, "wb") as f:
+            f.write(image())
+        done = run(b"--image", path, b"--format", b"json", cwd=self.dir)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        report = json.loads(done.stdout.decode("ascii"))
+        self.assertEqual(report["image"], self.dir + "/bad\ufffd\ufffd.img")
+
+
+class BoundedInput(Case):
+    """Input that is not an area is refused at once, in constant memory."""
+
+    # Far below the 1 GiB that reading a whole 1 GiB file would need.
+    MEMORY = staticmethod(limited(AS=64 << 20))
+
+    def test_huge_and_endless_inputs_refused_under_a_memory_limit(self):
+        sparse = self.path("huge.img")
+        with open(sparse, "wb") as f:
+            f.truncate(1 << 30)
+        for label, path, stdin, message in [
+            ("1 GiB sparse file", sparse, None, "is 1073741824 bytes long, not 577"),
+            ("/dev/zero", "/dev/zero", None, "is longer than 577 bytes"),
+            ("pipe one byte long", "/dev/stdin", image() + b"x", "is longer than 577 bytes"),
+            ("short pipe", "/dev/stdin", image()[:100], "is 100 bytes long, not 577"),
+            ("folder", self.dir, None, "Is a directory"),
+        ]:
+            with self.subTest(label):
+                done = run("--image", path, cwd=self.dir, input=stdin,
+                           preexec_fn=self.MEMORY)
+                self.assertEqual(done.returncode, 4, done.stderr)
+                self.assertIn(message, done.stderr.decode())
+                self.assertEqual(done.stdout, b"")
+
+    def test_an_area_through_a_pipe_is_read(self):
+        done = run("--image", "/dev/stdin", "--format", "json", cwd=self.dir,
+                   input=image(), preexec_fn=self.MEMORY)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.check_json_area(json.loads(done.stdout))
+
+
+class SafeDump(Case):
+    """--dump replaces a regular file only with a whole image."""
+
+    def leftovers(self):
+        return sorted(name for name in os.listdir(self.dir) if name.startswith("."))
+
+    def test_failed_write_keeps_the_old_file(self):
+        source = self.write("area.img", image())
+        old = self.write("old.img", b"the old dump, kept")
+        os.chmod(old, 0o640)
+        done = run("--image", source, "--dump", old, cwd=self.dir,
+                   preexec_fn=limited(FSIZE=100))
+        self.assertEqual(done.returncode, 4, done.stderr)
+        self.assertIn("File too large", done.stderr.decode())
+        with open(old, "rb") as f:
+            self.assertEqual(f.read(), b"the old dump, kept")
+        self.assertEqual(self.leftovers(), [])
+
+    def test_whole_write_replaces_the_file_and_keeps_its_mode(self):
+        source = self.write("area.img", image())
+        old = self.write("old.img", b"the old dump")
+        os.chmod(old, 0o640)
+        link = self.path("link.img")
+        os.symlink("old.img", link)
+        for target in (old, link, self.path("new.img")):
+            with self.subTest(target=os.path.basename(target)):
+                done = run("--image", source, "--dump", target, cwd=self.dir)
+                self.assertEqual(done.returncode, 0, done.stderr)
+                with open(target, "rb") as f:
+                    self.assertEqual(f.read(), image())
+        self.assertEqual(stat.S_IMODE(os.stat(old).st_mode), 0o640)
+        self.assertTrue(os.path.islink(link), "the link is kept, its file replaced")
+        self.assertEqual(self.leftovers(), [])
+
+    @unittest.skipUnless(os.geteuid() == 0 and shutil.which("setpriv"),
+                         "needs root to run the inspector as another user")
+    def test_a_read_only_file_is_not_replaced(self):
+        # A rename ignores the file's own permissions; the dump must not.
+        os.chmod(self.dir, 0o777)
+        source = self.write("area.img", image())
+        old = self.write("old.img", b"read only")
+        os.chmod(old, 0o444)
+        os.chown(old, 65534, -1)
+        done = subprocess.run(["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+                               INSPECTOR, "--image", source, "--dump", old],
+                              capture_output=True, timeout=60)
+        self.assertEqual(done.returncode, 4, done.stderr)
+        self.assertIn("Permission denied", done.stderr.decode())
+        with open(old, "rb") as f:
+            self.assertEqual(f.read(), b"read only")
+
+    def test_devices_and_pipes_are_written_not_replaced(self):
+        source = self.write("area.img", image())
+        done = run("--image", source, "--dump", "/dev/full", cwd=self.dir)
+        self.assertEqual(done.returncode, 4, done.stderr)
+        self.assertIn("/dev/full': No space left on device", done.stderr.decode())
+        self.assertTrue(stat.S_ISCHR(os.stat("/dev/full").st_mode))
+
+        fifo = self.path("fifo")
+        os.mkfifo(fifo)
+        received = []
+        reader = threading.Thread(target=lambda: received.append(open(fifo, "rb").read()))
+        reader.start()
+        done = run("--image", source, "--dump", fifo, cwd=self.dir)
+        reader.join(60)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(received, [image()])
+        self.assertTrue(stat.S_ISFIFO(os.stat(fifo).st_mode))
+
+
+class CheckedOutput(Case):
+    """A failed write of standard output never ends in exit 0."""
+
+    def modes(self):
+        source = self.write("area.img", image())
+        return [["--format", f] for f in ("table", "json", "hex")] + [
+            ["--image", source, "--format", "hex"], ["--image", source, "--check"],
+            ["--help"]]
+
+    def test_full_closed_and_limited_standard_output(self):
+        limit = open(self.path("limited.out"), "wb")
+        self.addCleanup(limit.close)
+        for label, kwargs, message in [
+            ("/dev/full", {"stdout": open("/dev/full", "wb")}, "No space left on device"),
+            ("closed", {"stdout": None, "preexec_fn": lambda: os.close(1)}, "standard output is closed"),
+            ("file-size limit", {"stdout": limit, "preexec_fn": limited(FSIZE=64)}, "File too large"),
+        ]:
+            for args in self.modes():
+                with self.subTest(label, args=args):
+                    done = run(*args, cwd=self.dir, **kwargs)
+                    self.assertEqual(done.returncode, 5, done.stderr)
+                    self.assertIn(message, done.stderr.decode())
+
+    def test_json_is_one_document_or_the_run_fails_with_few_descriptors(self):
+        outcomes = set()
+        for files in range(4, 17):
+            with self.subTest(files=files):
+                done = run("--format", "json", cwd=self.dir, preexec_fn=limited(NOFILE=files))
+                outcomes.add(done.returncode)
+                if done.returncode == 0:
+                    self.assertEqual(json.loads(done.stdout)["summary_line"], SUMMARY)
+                else:
+                    self.assertEqual(done.returncode, 5, done.stderr)
+                    self.assertEqual(done.stdout, b"")
+                    self.assertIn("Too many open files", done.stderr.decode())
+        self.assertEqual(outcomes, {0, 5}, "both a refused and a whole run")
+
+
+class Check(Case):
+    """--check compares an image with the area that a call writes."""
+
+    def changed(self):
+        plans = list(PLANS)
+        plans[0] = ("P01", "HACKED\x1b[", *PLANS[0][2:])
+        return self.write("two.img", image(plans, counts=(9, 8)))
+
+    def test_identical_image(self):
+        path = self.write("same.img", image())
+        table = self.call("--image", path, "--check")
+        self.assertIn("none: the image holds what ZORIVEL wrote", table)
+        self.assertNotIn("Tariff plans", table)
+        hex_dump = self.call("--image", path, "--check", "--format", "hex")
+        self.assertEqual(hex_dump.split(), ["offset", "field", "image", "module"])
+        report = json.loads(self.call("--image", path, "--check", "--format", "json"))
+        self.assertEqual((report["source"], report["image"], report["differences"]),
+                         ("check", path, []))
+        self.assertEqual(report["summary_line"], SUMMARY)
+
+    def test_two_fields_changed(self):
+        path = self.changed()
+        results = {f: run("--image", path, "--check", "--format", f, cwd=self.dir)
+                   for f in ("table", "hex", "json")}
+        for fmt, done in results.items():
+            with self.subTest(format=fmt):
+                self.assertEqual(done.returncode, 6, done.stderr)
+                self.assertNotIn(b"\x1b", done.stdout)
+        table = results["table"].stdout.decode().splitlines()
+        rows = [line.split() for line in table[table.index("Differences") + 1:]]
+        self.assertEqual(rows, [["offset", "field", "entry", "image", "module"],
+                                ["3", "plan-name", "1", "HACKED\\x1B[", "BASIC"],
+                                ["145", "tariff-count", "9", "5"]])
+        hex_rows = [line.split() for line in results["hex"].stdout.decode().splitlines()[1:]]
+        self.assertEqual(hex_rows, [
+            ["offset", "field", "image", "module"],
+            ["3", "plan-name(1)", *"48 41 43 4B 45 44 1B 5B".split(), *"42 41 53 49 43 20 20 20".split()],
+            ["145", "tariff-count", "09", "05"]])
+        report = json.loads(results["json"].stdout)
+        self.assertEqual(report["differences"], [
+            {"offset": 3, "field": "plan-name", "entry": 1, "image": "HACKED\x1b[",
+             "module": "BASIC   "},
+            {"offset": 145, "field": "tariff-count", "entry": None, "image": 9, "module": 5}])
+
+    def test_check_errors(self):
+        path = self.changed()
+        empty = self.path("empty")
+        os.mkdir(empty)
+        for args, code, message in [
+            (["--check"], 2, "--check needs --image"),
+            (["--image", path, "--check", "--dump", self.path("x.img")], 2, "--dump"),
+            (["--image", path, "--check", "--module-dir", empty], 1, "not found"),
+            (["--image", self.path("none.img"), "--check"], 4, "none.img"),
+        ]:
+            with self.subTest(args=args):
+                done = run(*args, cwd=self.dir)
+                self.assertEqual(done.returncode, code, done.stderr)
+                self.assertIn(message, done.stderr.decode())
+                self.assertNotIn(b"ZORIVEL:", done.stdout)
 
 
 if __name__ == "__main__":

@@ -1,7 +1,6 @@
 #include "tools/inspect/area_view.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <iterator>
 #include <span>
 
@@ -59,31 +58,29 @@ AreaView decode(const Area &area) {
   };
 }
 
-std::string printable(const std::string &text) {
-  std::string out;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte == '\\') {
-      out += "\\\\";
-    } else if (byte >= 0x20 && byte < 0x7F) {
-      out += c;
-    } else {
-      char escaped[5];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-      out += escaped;
-    }
-  }
-  return out;
+namespace {
+
+void add_table(std::vector<PlacedField> &fields, const std::vector<Entry> &table) {
+  for (const Entry &entry : table)
+    for (const Field &field : entry.fields) fields.push_back({entry.number, &field});
 }
 
-std::string hex_bytes(const unsigned char *bytes, unsigned width) {
-  std::string out;
-  for (unsigned i = 0; i < width; ++i) {
-    char pair[4];
-    std::snprintf(pair, sizeof pair, i == 0 ? "%02X" : " %02X", bytes[i]);
-    out += pair;
-  }
-  return out;
+}  // namespace
+
+std::vector<PlacedField> fields_in_order(const AreaView &area) {
+  std::vector<PlacedField> fields;
+  add_table(fields, area.tariff_plans);
+  fields.push_back({0, &area.tariff_count});
+  fields.push_back({0, &area.cdr_count});
+  add_table(fields, area.call_records);
+  fields.push_back({0, &area.trailer_field_1});
+  fields.push_back({0, &area.trailer_field_2});
+  return fields;
+}
+
+std::string placed_name(const PlacedField &placed) {
+  const std::string name = placed.field->layout->name;
+  return placed.entry == 0 ? name : name + "(" + std::to_string(placed.entry) + ")";
 }
 
 }  // namespace zorivel::inspect

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "area/commonmemory.h"
+#include "tools/inspect/escape.h"
 
 namespace zorivel::inspect {
 
@@ -46,12 +47,17 @@ struct AreaView {
 // The view refers to the bytes of area, which must outlive it.
 AreaView decode(const Area &area);
 
-// A character field's text with every byte outside printable ASCII
-// written as \xNN, and a backslash as \\.
-std::string printable(const std::string &text);
+// A field with its entry number in its table (0 outside a table).
+struct PlacedField {
+  unsigned entry;
+  const Field *field;
+};
 
-// "00 0B B8": the bytes in upper-case hex, one space between them.
-std::string hex_bytes(const unsigned char *bytes, unsigned width);
+// Every field of the view in byte order, all 577 bytes.
+std::vector<PlacedField> fields_in_order(const AreaView &area);
+
+// "plan-code(3)" for a field of entry 3; the plain name outside a table.
+std::string placed_name(const PlacedField &placed);
 
 }  // namespace zorivel::inspect
 

@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <cstdio>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -10,26 +9,15 @@ namespace zorivel::inspect {
 
 namespace {
 
-struct Line {
-  std::string name;
-  const Field *field;
-};
-
-// "plan-code(3)" for a field of entry 3; the plain name outside a table.
-std::string entry_name(const Field &field, unsigned entry) {
-  return std::string(field.layout->name) + "(" + std::to_string(entry) + ")";
-}
-
-void add_table(std::vector<Line> &lines, const std::vector<Entry> &table) {
-  for (const Entry &entry : table)
-    std::transform(entry.fields.begin(), entry.fields.end(), std::back_inserter(lines),
-                   [&entry](const Field &field) { return Line{entry_name(field, entry.number), &field}; });
-}
-
 std::string decoded(const Field &field) {
   switch (field.layout->kind) {
-    case ZORIVEL_CHARACTERS:
-      return "\"" + printable(field.text) + "\"";
+    case ZORIVEL_CHARACTERS: {
+      // Appended, not "\"" + ...: g++ 12 at -O3 reports a false -Wrestrict
+      // in operator+(const char *, std::string &&).
+      std::string quoted = "\"";
+      quoted += printable(field.text);
+      return quoted += '"';
+    }
     case ZORIVEL_BINARY:
       return std::to_string(field.number) +
              (field.over_digits ? " (over " + std::to_string(field.layout->digits) + " digits)" : "");
@@ -41,36 +29,41 @@ std::string decoded(const Field &field) {
   }
 }
 
+std::string hex_of(const PlacedField &placed) {
+  return hex_bytes(placed.field->bytes, placed.field->layout->width);
+}
+
+// Lines of columns, each padded to its widest cell but the last.
+std::string columns(const std::vector<std::vector<std::string>> &rows) {
+  std::vector<size_t> widths(rows.front().size(), 0);
+  for (const auto &row : rows)
+    for (size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], row[i].size());
+  std::string out;
+  for (const auto &row : rows) {
+    std::string line = std::string(widths[0] - row[0].size(), ' ') + row[0];
+    for (size_t i = 1; i < row.size(); ++i)
+      line += "  " + row[i] + (i + 1 < row.size() ? std::string(widths[i] - row[i].size(), ' ') : "");
+    out += line + "\n";
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string format_hex(const Report &report) {
-  const AreaView &area = report.area;
-  std::vector<Line> lines;
-  add_table(lines, area.tariff_plans);
-  lines.push_back({area.tariff_count.layout->name, &area.tariff_count});
-  lines.push_back({area.cdr_count.layout->name, &area.cdr_count});
-  add_table(lines, area.call_records);
-  lines.push_back({area.trailer_field_1.layout->name, &area.trailer_field_1});
-  lines.push_back({area.trailer_field_2.layout->name, &area.trailer_field_2});
-
-  size_t name_width = 5, bytes_width = 5;
-  for (const Line &line : lines) {
-    name_width = std::max(name_width, line.name.size());
-    bytes_width = std::max(bytes_width, size_t{line.field->layout->width} * 3 - 1);
+  std::vector<std::vector<std::string>> rows;
+  if (report.differences) {
+    rows.push_back({"offset", "field", "image", "module"});
+    for (const Difference &d : *report.differences)
+      rows.push_back({std::to_string(d.image.field->area_offset), placed_name(d.image), hex_of(d.image),
+                      hex_of(d.module)});
+  } else {
+    rows.push_back({"offset", "field", "bytes", "value"});
+    for (const PlacedField &placed : fields_in_order(report.area))
+      rows.push_back({std::to_string(placed.field->area_offset), placed_name(placed), hex_of(placed),
+                      decoded(*placed.field)});
   }
-  char buffer[256];
-  std::snprintf(buffer, sizeof buffer, "%6s  %-*s  %-*s  %s\n", "offset",
-                static_cast<int>(name_width), "field", static_cast<int>(bytes_width), "bytes",
-                "value");
-  std::string out = buffer;
-  for (const Line &line : lines) {
-    const Field &field = *line.field;
-    std::snprintf(buffer, sizeof buffer, "%6u  %-*s  %-*s  ", field.area_offset,
-                  static_cast<int>(name_width), line.name.c_str(), static_cast<int>(bytes_width),
-                  hex_bytes(field.bytes, field.layout->width).c_str());
-    out += buffer + decoded(field) + "\n";
-  }
-  return out;
+  return columns(rows);
 }
 
 }  // namespace zorivel::inspect

@@ -1,6 +1,5 @@
-#include <algorithm>
-#include <cstdio>
-#include <iterator>
+#include <nlohmann/json.hpp>
+
 #include <string>
 #include <vector>
 
@@ -10,93 +9,91 @@ namespace zorivel::inspect {
 
 namespace {
 
-// A JSON string. Bytes outside printable ASCII become \u00NN, so a field
-// of any bytes reads back as the same bytes, one character each.
-std::string quoted(const std::string &text) {
-  std::string out = "\"";
-  for (const char c : text) {
+using Json = nlohmann::ordered_json;
+
+// Area bytes as a JSON string of one character per byte (U+0000 to
+// U+00FF), so that a field of any bytes reads back as the same bytes.
+Json bytes_text(const std::string &bytes) {
+  std::string utf8;
+  for (const char c : bytes) {
     const auto byte = static_cast<unsigned char>(c);
-    if (byte == '"' || byte == '\\') {
-      out += '\\';
-      out += c;
-    } else if (byte >= 0x20 && byte < 0x7F) {
-      out += c;
+    if (byte < 0x80) {
+      utf8 += c;
     } else {
-      char escaped[7];
-      std::snprintf(escaped, sizeof escaped, "\\u%04X", byte);
-      out += escaped;
+      utf8 += static_cast<char>(0xC0 | (byte >> 6));
+      utf8 += static_cast<char>(0x80 | (byte & 0x3F));
     }
   }
-  return out + "\"";
+  return utf8;
 }
 
 // A field's JSON value: text, number, or for the zero-filled field its
 // bytes in hex (it has no numeric or character form).
-std::string value(const Field &field) {
+Json value(const Field &field) {
   switch (field.layout->kind) {
     case ZORIVEL_CHARACTERS:
-      return quoted(field.text);
+      return bytes_text(field.text);
     case ZORIVEL_BINARY:
-      return std::to_string(field.number);
+      return field.number;
     default:
-      return quoted(hex_bytes(field.bytes, field.layout->width));
+      return hex_bytes(field.bytes, field.layout->width);
   }
 }
 
-std::string member(const std::string &key, const std::string &json) {
-  return quoted(key) + ": " + json;
-}
-
-// Members, one per line at the given indent, inside braces.
-std::string object(const std::vector<std::string> &members, const std::string &indent) {
-  std::string out = "{\n";
-  for (size_t i = 0; i < members.size(); ++i)
-    out += indent + "  " + members[i] + (i + 1 < members.size() ? ",\n" : "\n");
-  return out + indent + "}";
-}
-
-std::string entries(const std::vector<Entry> &table) {
-  std::string out = "[\n";
-  for (size_t i = 0; i < table.size(); ++i) {
-    const Entry &entry = table[i];
-    std::vector<std::string> members = {member("entry", std::to_string(entry.number)),
-                                        member("offset", std::to_string(entry.area_offset))};
-    std::transform(entry.fields.begin(), entry.fields.end(), std::back_inserter(members),
-                   [](const Field &field) { return member(field.layout->name, value(field)); });
-    out += "    " + object(members, "    ") + (i + 1 < table.size() ? ",\n" : "\n");
+Json entries(const std::vector<Entry> &table) {
+  Json out = Json::array();
+  for (const Entry &entry : table) {
+    Json object = {{"entry", entry.number}, {"offset", entry.area_offset}};
+    for (const Field &field : entry.fields) object[field.layout->name] = value(field);
+    out.push_back(std::move(object));
   }
-  return out + "  ]";
+  return out;
+}
+
+Json pair(const Field &first, const Field &second) {
+  return {{first.layout->name, value(first)}, {second.layout->name, value(second)}};
+}
+
+Json differences(const std::vector<Difference> &found) {
+  Json out = Json::array();
+  for (const Difference &d : found)
+    out.push_back({{"offset", d.image.field->area_offset},
+                   {"field", d.image.field->layout->name},
+                   {"entry", d.image.entry == 0 ? Json(nullptr) : Json(d.image.entry)},
+                   {"image", value(*d.image.field)},
+                   {"module", value(*d.module.field)}});
+  return out;
 }
 
 }  // namespace
 
 std::string format_json(const Report &report) {
-  const AreaView &area = report.area;
-  std::vector<std::string> members;
+  Json out;
+  out["source"] = report.differences ? "check" : report.call ? "call" : "image";
+  // Names and the module's line are kept as they are: exact when they are
+  // valid UTF-8 (see the dump below for other bytes).
   if (report.call) {
     const CallOutcome &call = *report.call;
-    members.push_back(member("source", quoted("call")));
-    members.push_back(member("module", quoted(call.module_path)));
-    members.push_back(member("runtime", quoted(call.runtime_version)));
-    members.push_back(member("return_value", std::to_string(call.return_value)));
-    members.push_back(member("result_word", std::to_string(result_word(call))));
-    members.push_back(member("result_bytes", quoted(hex_bytes(call.result_bytes.data(), 4))));
-    members.push_back(member("summary_line", quoted(summary_line(call))));
-  } else {
-    members.push_back(member("source", quoted("image")));
-    members.push_back(member("image", quoted(report.image_path)));
+    out["module"] = call.module_path;
+    out["runtime"] = call.runtime_version;
+    out["return_value"] = call.return_value;
+    out["result_word"] = result_word(call);
+    out["result_bytes"] = hex_bytes(call.result_bytes.data(), 4);
+    out["summary_line"] = summary_line(call);
   }
-  members.push_back(member(
-      "counts", object({member(area.tariff_count.layout->name, value(area.tariff_count)),
-                        member(area.cdr_count.layout->name, value(area.cdr_count))},
-                       "  ")));
-  members.push_back(member("tariff_plans", entries(area.tariff_plans)));
-  members.push_back(member("call_detail_records", entries(area.call_records)));
-  members.push_back(member(
-      "trailer", object({member(area.trailer_field_1.layout->name, value(area.trailer_field_1)),
-                         member(area.trailer_field_2.layout->name, value(area.trailer_field_2))},
-                        "  ")));
-  return object(members, "") + "\n";
+  if (!report.image_path.empty()) out["image"] = report.image_path;
+  if (report.differences) {
+    out["differences"] = differences(*report.differences);
+  } else {
+    const AreaView &area = report.area;
+    out["counts"] = pair(area.tariff_count, area.cdr_count);
+    out["tariff_plans"] = entries(area.tariff_plans);
+    out["call_detail_records"] = entries(area.call_records);
+    out["trailer"] = pair(area.trailer_field_1, area.trailer_field_2);
+  }
+  // ASCII only, so no byte of a name can act on a terminal; a byte that is
+  // not part of valid UTF-8 becomes U+FFFD.
+  return out.dump(2, ' ', true, Json::error_handler_t::replace) + "\n";
 }
 
 }  // namespace zorivel::inspect

@@ -32,6 +32,15 @@ void append_row(std::string &out, const std::vector<std::string> &cells,
   out += line + "\n";
 }
 
+// Rows under their first, each column as wide as its widest cell.
+void append_rows(std::string &out, const std::vector<std::vector<std::string>> &rows,
+                 const std::vector<bool> &right) {
+  std::vector<size_t> widths(rows[0].size(), 0);
+  for (const auto &row : rows)
+    for (size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], row[i].size());
+  for (const auto &row : rows) append_row(out, row, widths, right);
+}
+
 // A table of entries: one row per entry, one column per field, headed by
 // the field names; numbers right-aligned, text left-aligned.
 void append_entries(std::string &out, const std::string &title, const std::vector<Entry> &table) {
@@ -47,10 +56,7 @@ void append_entries(std::string &out, const std::string &title, const std::vecto
     std::transform(entry.fields.begin(), entry.fields.end(), std::back_inserter(row), cell);
     rows.push_back(std::move(row));
   }
-  std::vector<size_t> widths(rows[0].size(), 0);
-  for (const auto &row : rows)
-    for (size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], row[i].size());
-  for (const auto &row : rows) append_row(out, row, widths, right);
+  append_rows(out, rows, right);
 }
 
 void append_pairs(std::string &out, const std::string &title,
@@ -67,6 +73,21 @@ void append_pairs(std::string &out, const std::string &title,
   }
 }
 
+// The fields in which an image differs from the module's area.
+void append_differences(std::string &out, const Report &report) {
+  out += "Differences\n";
+  if (report.differences->empty()) {
+    out += "   none: the image holds what ZORIVEL wrote\n";
+    return;
+  }
+  std::vector<std::vector<std::string>> rows = {{"offset", "field", "entry", "image", "module"}};
+  for (const Difference &d : *report.differences)
+    rows.push_back({std::to_string(d.image.field->area_offset), d.image.field->layout->name,
+                    d.image.entry == 0 ? "" : std::to_string(d.image.entry), cell(*d.image.field),
+                    cell(*d.module.field)});
+  append_rows(out, rows, {true, false, true, false, false});
+}
+
 }  // namespace
 
 std::string format_table(const Report &report) {
@@ -75,16 +96,20 @@ std::string format_table(const Report &report) {
     const CallOutcome &call = *report.call;
     out += "\n";  // after the module's own line
     append_pairs(out, "Call",
-                 {{"module", call.module_path},
+                 {{"module", printable(call.module_path)},
                   {"runtime", "libcob " + call.runtime_version},
                   {"return value", std::to_string(call.return_value)},
                   {"result word", std::to_string(result_word(call)) + "  (" +
                                       hex_bytes(call.result_bytes.data(), 4) + ")"}});
-  } else {
-    append_pairs(out, "Image", {{"file", report.image_path}});
+    if (!report.image_path.empty()) out += "\n";
+  }
+  if (!report.image_path.empty()) append_pairs(out, "Image", {{"file", printable(report.image_path)}});
+  out += "\n";
+  if (report.differences) {
+    append_differences(out, report);
+    return out;
   }
   const AreaView &area = report.area;
-  out += "\n";
   append_pairs(out, "Counts",
                {{area.tariff_count.layout->name, cell(area.tariff_count) + "  (room for " +
                                                      std::to_string(ZORIVEL_TARIFF_ENTRIES) + ")"},

@@ -1,5 +1,6 @@
 // The three renderings of a report. Each returns the whole text, ending in
-// a newline; the module's own summary line is not part of it.
+// a newline; the module's own summary line is not part of it. With
+// differences in the report, each shows those instead of the area.
 #ifndef ZORIVEL_INSPECT_FORMATS_H
 #define ZORIVEL_INSPECT_FORMATS_H
 

@@ -1,5 +1,6 @@
 // zorivel-inspect: calls ZORIVEL through the runtime, or reads an area
-// image, and shows COMMONMEMORY decoded.
+// image, and shows COMMONMEMORY decoded; with --check, compares the two.
+#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -8,64 +9,71 @@
 #include "tools/inspect/module_call.h"
 #include "tools/inspect/module_search.h"
 #include "tools/inspect/options.h"
+#include "tools/inspect/output.h"
 
 using namespace zorivel::inspect;
 
 namespace {
 
+// Every message goes through the escaper: it may carry names from outside.
 int fail(int code, const std::string &message) {
-  std::fprintf(stderr, "zorivel-inspect: %s\n", message.c_str());
+  std::fprintf(stderr, "zorivel-inspect: %s\n", printable(message).c_str());
   return code;
 }
 
-std::string joined(const std::vector<std::string> &folders) {
-  std::string out;
-  for (const std::string &folder : folders) out += (out.empty() ? "" : ", ") + folder;
-  return out;
+int shown(const std::string &text, int code) {
+  std::string error;
+  return finish_output(text, error) ? code : fail(exit_output, error);
+}
+
+std::string rendered(const Report &report, Format format) {
+  const std::string text = format == Format::json  ? format_json(report)
+                           : format == Format::hex ? format_hex(report)
+                                                   : format_table(report);
+  // The module's own line first, as it appears in a batch job's output; in
+  // JSON it is the summary_line member, so the output is one object.
+  return report.call && format != Format::json ? report.call->output + text : text;
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
+  // Past a file-size limit a write then fails with EFBIG and is reported,
+  // instead of the signal ending the run halfway through a dump.
+  std::signal(SIGXFSZ, SIG_IGN);
   std::string error;
   const std::optional<Options> options = parse_options(argc, argv, error);
   if (!options) {
-    std::fprintf(stderr, "zorivel-inspect: %s\n\n%s", error.c_str(),
+    std::fprintf(stderr, "zorivel-inspect: %s\n\n%s", printable(error).c_str(),
                  usage(default_module_folders()).c_str());
     return exit_usage;
   }
-  if (options->help) {
-    std::fputs(usage(default_module_folders()).c_str(), stdout);
-    return exit_ok;
-  }
+  // A closed standard output would be taken over by the next file opened.
+  if (!standard_output_open()) return fail(exit_output, "standard output is closed");
+  if (options->help) return shown(usage(default_module_folders()), exit_ok);
 
-  Area area{};
+  Area image{}, called{};
   Report report;
   if (options->image) {
-    if (!read_image(*options->image, area, error)) return fail(exit_image_file, error);
+    if (!read_image(*options->image, image, error)) return fail(exit_image_file, error);
     report.image_path = *options->image;
-  } else {
-    const std::vector<std::string> folders =
-        module_folders(options->module_dir, default_module_folders());
-    const std::optional<std::string> folder = find_module(folders);
-    if (!folder)
-      return fail(exit_module_not_found,
-                  std::string(module_file) + " not found; searched: " + joined(folders));
+  }
+  if (!options->image || options->check) {
     const RuntimeVersion version = runtime_version();
     if (!version.at_least_3_2())
       return fail(exit_runtime_too_old, "the libcob runtime in use is " + version.text() +
                                             ", older than 3.2, which ZORIVEL needs");
-    report.call = call_module(*folder, argc, argv, area);
+    CallFailure failure;
+    report.call = call_module(module_folders(options->module_dir, default_module_folders()), argc,
+                              argv, called, failure);
+    if (!report.call) return fail(failure.code, failure.message);
   }
+  const Area &area = options->image ? image : called;
   report.area = decode(area);
+  const AreaView module_view = decode(called);
+  if (options->check) report.differences = differences(report.area, module_view);
 
   if (options->dump && !write_image(*options->dump, area, error)) return fail(exit_image_file, error);
-  const std::string text = options->format == Format::json  ? format_json(report)
-                           : options->format == Format::hex ? format_hex(report)
-                                                            : format_table(report);
-  // The module's own line first, as it appears in a batch job's output; in
-  // JSON it is the summary_line member, so the output is one object.
-  if (report.call && options->format != Format::json) std::fputs(report.call->output.c_str(), stdout);
-  std::fputs(text.c_str(), stdout);
-  return std::fflush(stdout) == 0 ? exit_ok : fail(exit_image_file, "cannot write the output");
+  const bool differ = report.differences && !report.differences->empty();
+  return shown(rendered(report, options->format), differ ? exit_differs : exit_ok);
 }

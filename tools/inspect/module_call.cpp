@@ -2,14 +2,15 @@
 
 #include <dlfcn.h>
 #include <libcob.h>
-
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "tools/inspect/module_search.h"
+#include "tools/inspect/options.h"
 
 namespace zorivel::inspect {
 
@@ -28,72 +29,138 @@ namespace {
 
 // Standard output of the process, sent to a scratch file while it is held,
 // so that the module's line can be shown where the report puts it (and JSON
-// output stays one object). Without a scratch file it passes through.
+// output stays one object). Any step that fails sets error.
 class HeldOutput {
  public:
-  HeldOutput() : scratch_(std::tmpfile()) {
-    std::fflush(stdout);
+  explicit HeldOutput(std::string &error) : error_(error) {
+    if (std::fflush(stdout) != 0) {
+      fail("cannot flush standard output before the call");
+      return;
+    }
+    scratch_ = std::tmpfile();
     if (scratch_ != nullptr) saved_ = dup(STDOUT_FILENO);
-    if (saved_ >= 0) dup2(fileno(scratch_), STDOUT_FILENO);
+    if (saved_ < 0 || dup2(fileno(scratch_), STDOUT_FILENO) < 0)
+      fail("cannot set standard output aside during the call");
   }
   HeldOutput(const HeldOutput &) = delete;
   HeldOutput &operator=(const HeldOutput &) = delete;
   ~HeldOutput() {
-    release();
+    restore();
     if (scratch_ != nullptr) std::fclose(scratch_);
   }
 
+  bool held() const { return error_.empty(); }
+
   // Restores standard output and gives what was written to it meanwhile.
   std::string release() {
+    const bool flushed = std::fflush(stdout) == 0;
+    const int cause = errno;
+    restore();
+    if (!flushed) {
+      errno = cause;
+      fail("cannot write the module's output aside");
+      return {};
+    }
     std::string text;
-    if (saved_ < 0) return text;
-    std::fflush(stdout);
-    dup2(saved_, STDOUT_FILENO);
-    close(saved_);
-    saved_ = -1;
     std::rewind(scratch_);
     char buffer[256];
     size_t n;
     while ((n = std::fread(buffer, 1, sizeof buffer, scratch_)) > 0) text.append(buffer, n);
+    if (std::ferror(scratch_) != 0) fail("cannot read the module's output back");
     return text;
   }
 
  private:
-  std::FILE *scratch_;
+  void fail(const char *what) {
+    if (error_.empty()) error_ = std::string(what) + ": " + std::strerror(errno);
+  }
+  void restore() {
+    if (saved_ < 0) return;
+    if (dup2(saved_, STDOUT_FILENO) < 0) fail("cannot restore standard output after the call");
+    close(saved_);
+    saved_ = -1;
+  }
+
+  std::string &error_;
+  std::FILE *scratch_ = nullptr;
   int saved_ = -1;
 };
 
+std::string joined(const std::vector<std::string> &folders) {
+  std::string out;
+  for (const std::string &folder : folders) out += (out.empty() ? "" : ", ") + folder;
+  return out;
+}
+
+// The first folder's ZORIVEL resolved by the runtime, or nothing with
+// failure set. A file there that cannot be loaded ends the search, as it
+// ends a CALL's.
+void *resolve(const std::vector<std::string> &folders, std::string &path, CallFailure &failure) {
+  std::string runtime_says;
+  for (const std::string &folder : folders) {
+    // A name with a folder is looked for there alone: no ':' splits it.
+    const std::string name = folder + "/ZORIVEL";
+    const std::string file = folder + "/" + module_file;
+    if (void *entry = cob_resolve_cobol(name.c_str(), 0, 0)) {
+      path = file;
+      return entry;
+    }
+    runtime_says = cob_resolve_error();
+    if (access(file.c_str(), R_OK) == 0) {
+      // The loader's reason, which the runtime gives only in its warning.
+      void *handle = dlopen(file.c_str(), RTLD_LAZY | RTLD_LOCAL);
+      const char *why = handle == nullptr ? dlerror() : nullptr;
+      if (handle != nullptr) dlclose(handle);
+      std::string message = "cannot load '" + file + "': ";
+      if (why != nullptr) message.append(why).append("; ");
+      message.append("libcob: ").append(runtime_says);
+      failure = {exit_module_not_found, message};
+      return nullptr;
+    }
+  }
+  failure = {exit_module_not_found, std::string(module_file) + " not found; searched: " +
+                                        joined(folders) + " (libcob: " + runtime_says + ")"};
+  return nullptr;
+}
+
 }  // namespace
 
-CallOutcome call_module(const std::string &folder, int argc, char **argv, Area &area) {
-  // The runtime reads its module path at initialisation and would look in
-  // the working folder first; "." after the folder keeps that folder first.
-  const std::string library_path = folder + ":.";
-  setenv("COB_LIBRARY_PATH", library_path.c_str(), 1);
+std::optional<CallOutcome> call_module(const std::vector<std::string> &folders, int argc,
+                                       char **argv, Area &area, CallFailure &failure) {
+  // The runtime's warnings show names raw; its errors are read from it.
+  setenv("COB_DISABLE_WARNINGS", "1", 1);
   cob_init(argc, argv);
 
-  using EntryPoint = int (*)(unsigned char *);
-  void *resolved = cob_resolve_cobol("ZORIVEL", 0, 1);
-  const auto entry = reinterpret_cast<EntryPoint>(resolved);
-
   CallOutcome outcome;
+  void *resolved = resolve(folders, outcome.module_path, failure);
+  if (resolved == nullptr) {
+    cob_tidy();
+    return std::nullopt;
+  }
+
+  using EntryPoint = int (*)(unsigned char *);
+  const auto entry = reinterpret_cast<EntryPoint>(resolved);
   // A value the module must overwrite, so an unwritten result word shows.
   outcome.result_bytes = {0xDE, 0xAD, 0xBE, 0xEF};
-  // One parameter, BY REFERENCE, as CALL "ZORIVEL" USING a 4-byte item.
-  cob_get_global_ptr()->cob_call_params = 1;
+  std::string held_error;
   {
-    HeldOutput held;
-    outcome.return_value = entry(outcome.result_bytes.data());
-    outcome.output = held.release();
+    HeldOutput held(held_error);
+    if (held.held()) {
+      outcome.return_value = entry(outcome.result_bytes.data());
+      outcome.output = held.release();
+    }
+  }
+  if (!held_error.empty()) {
+    failure = {exit_output, held_error};
+    cob_tidy();
+    return std::nullopt;
   }
 
   const void *shared = cob_external_addr(ZORIVEL_AREA_NAME, ZORIVEL_AREA_SIZE);
   std::memcpy(area.data(), shared, area.size());
 
   Dl_info info{};
-  outcome.module_path = dladdr(resolved, &info) != 0 && info.dli_fname != nullptr
-                            ? info.dli_fname
-                            : folder + "/" + module_file;
+  if (dladdr(resolved, &info) != 0 && info.dli_fname != nullptr) outcome.module_path = info.dli_fname;
   outcome.runtime_version = runtime_version().text();
   cob_tidy();
   return outcome;

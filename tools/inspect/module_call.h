@@ -1,9 +1,11 @@
-// The call of ZORIVEL through the libcob runtime, as a dynamic COBOL CALL
-// makes it, and the read of COMMONMEMORY afterwards.
+// The call of ZORIVEL through the libcob runtime, from native code, and the
+// read of COMMONMEMORY afterwards.
 #ifndef ZORIVEL_INSPECT_MODULE_CALL_H
 #define ZORIVEL_INSPECT_MODULE_CALL_H
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "tools/inspect/area_view.h"
 #include "tools/inspect/report.h"
@@ -22,12 +24,20 @@ struct RuntimeVersion {
 // was built against). Needs no initialised runtime.
 RuntimeVersion runtime_version();
 
-// Initialises the runtime with folder first on its module path, resolves
-// ZORIVEL by name, calls it with a 4-byte parameter, copies the area into
-// area and ends the runtime. What the module writes to standard output
-// during the call is kept in the outcome, not shown. folder must hold ZORIVEL.so and the runtime must
-// be 3.2 or newer: the runtime ends the process on any failure here.
-CallOutcome call_module(const std::string &folder, int argc, char **argv, Area &area);
+// Why a call was not made: the exit code and a message shown safely.
+struct CallFailure {
+  int code = 0;
+  std::string message;
+};
+
+// Initialises the runtime, has it resolve ZORIVEL in each of folders in
+// turn (as a CALL of "folder/ZORIVEL" does) and calls the first found with
+// a 4-byte parameter, as native code outside any COBOL program calls it.
+// Copies the area into area and ends the runtime. What the module writes
+// to standard output during the call is kept in the outcome, not shown.
+// The runtime must be 3.2 or newer.
+std::optional<CallOutcome> call_module(const std::vector<std::string> &folders, int argc,
+                                       char **argv, Area &area, CallFailure &failure);
 
 }  // namespace zorivel::inspect
 

@@ -14,7 +14,9 @@ std::vector<std::string> default_module_folders() {
     if (!failed) installed = (self.parent_path() / installed).lexically_normal();
   }
   std::vector<std::string> folders = {installed.string()};
+#ifdef ZORIVEL_INSPECT_BUILT_MODULE_DIR  // not in a package build
   if (installed != ZORIVEL_INSPECT_BUILT_MODULE_DIR) folders.emplace_back(ZORIVEL_INSPECT_BUILT_MODULE_DIR);
+#endif
   return folders;
 }
 
@@ -33,15 +35,6 @@ std::vector<std::string> module_folders(const std::optional<std::string> &module
   }
   if (folders.empty()) return defaults;
   return folders;
-}
-
-std::optional<std::string> find_module(const std::vector<std::string> &folders) {
-  for (const std::string &folder : folders) {
-    std::error_code ignored;
-    if (std::filesystem::is_regular_file(std::filesystem::path(folder) / module_file, ignored))
-      return folder;
-  }
-  return std::nullopt;
 }
 
 }  // namespace zorivel::inspect

@@ -1,5 +1,4 @@
-// Where zorivel-inspect looks for the module before it asks the runtime
-// to load it: the runtime's own "not found" ends the process.
+// The folders in which zorivel-inspect has the runtime look for the module.
 #ifndef ZORIVEL_INSPECT_MODULE_SEARCH_H
 #define ZORIVEL_INSPECT_MODULE_SEARCH_H
 
@@ -21,9 +20,6 @@ std::vector<std::string> default_module_folders();
 // empty; otherwise defaults.
 std::vector<std::string> module_folders(const std::optional<std::string> &module_dir,
                                         const std::vector<std::string> &defaults);
-
-// The first folder that holds a regular file ZORIVEL.so.
-std::optional<std::string> find_module(const std::vector<std::string> &folders);
 
 }  // namespace zorivel::inspect
 

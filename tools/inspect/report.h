@@ -1,5 +1,6 @@
 // What a run of the inspector shows: the decoded area and, when the module
-// was called, how the call went.
+// was called, how the call went; with --check, how an image differs from
+// the area the call wrote.
 #ifndef ZORIVEL_INSPECT_REPORT_H
 #define ZORIVEL_INSPECT_REPORT_H
 
@@ -7,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tools/inspect/area_view.h"
 
@@ -20,10 +22,18 @@ struct CallOutcome {
   std::string output;  // what the module wrote to standard output during the call
 };
 
+// A field whose bytes differ between an image and the module's area.
+struct Difference {
+  PlacedField image;
+  PlacedField module;
+};
+
 struct Report {
   std::optional<CallOutcome> call;  // empty for an image read from a file
-  std::string image_path;           // the file, when there was no call
-  AreaView area;
+  std::string image_path;           // the file, when an image was read
+  AreaView area;                    // the image's area, else the call's
+  // With --check: the fields in which the image differs from the call's area.
+  std::optional<std::vector<Difference>> differences;
 };
 
 // The result word: signed 4-byte big-endian binary.
@@ -31,6 +41,9 @@ int32_t result_word(const CallOutcome &call);
 
 // The module's summary line: its output during the call without the line end.
 std::string summary_line(const CallOutcome &call);
+
+// The fields, in byte order, whose bytes differ between image and module.
+std::vector<Difference> differences(const AreaView &image, const AreaView &module);
 
 }  // namespace zorivel::inspect
 

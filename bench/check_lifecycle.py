@@ -1,0 +1,64 @@
+#!/usr/bin/env python3
+"""Smoke check of the lifecycle benchmark's programs (bench/lifecycle.sh):
+
+    check_lifecycle.py <zorivel_lifecycle> <zorivel-inspect> <module dir>
+                       <COBOL job dir> <empty program dir>
+
+The COBOL job must leave the same 577 bytes in COMMONMEMORY and print the
+same line as the module, or the comparison would not be of the same job;
+the driver must run with each of the three libraries, with and without
+COB_PHYSICAL_CANCEL=1, and report its times. Nothing here is timed.
+"""
+import os
+import subprocess
+import sys
+import tempfile
+
+LINE = "ZORIVEL: tariff=05 cdrs=08 loaded"
+CYCLES = 3
+
+
+def run(command, **env):
+    return subprocess.run(command, capture_output=True, text=True, check=False,
+                          env=dict(os.environ, **env), timeout=30)
+
+
+def main():
+    driver, inspect, module_dir, job_dir, empty_dir = sys.argv[1:6]
+    failures = []
+
+    with tempfile.TemporaryDirectory() as scratch:
+        images = []
+        for folder in (module_dir, job_dir):
+            dump = os.path.join(scratch, f"{len(images)}.area")
+            r = run([inspect, "--module-dir", folder, "--dump", dump])
+            if r.returncode != 0 or LINE not in r.stdout:
+                failures.append(f"zorivel-inspect --module-dir {folder}: rc {r.returncode}, "
+                                f"stdout {r.stdout[:200]!r}, stderr {r.stderr[:200]!r}")
+                images.append(None)
+                continue
+            with open(dump, "rb") as f:
+                images.append(f.read())
+        if None not in images and images[0] != images[1]:
+            at = next(i for i, (a, b) in enumerate(zip(*images)) if a != b)
+            failures.append(f"the COBOL job's area differs from the module's from byte {at} on")
+
+    for folder, lines in ((module_dir, CYCLES + 1), (job_dir, CYCLES + 1), (empty_dir, 0)):
+        for physical in ("0", "1"):
+            r = run([driver, str(CYCLES), "time"], COB_LIBRARY_PATH=folder,
+                    COB_PHYSICAL_CANCEL=physical)
+            shown = r.stdout.splitlines()
+            reported = [l.split("=")[0] for l in r.stderr.splitlines()]
+            if r.returncode != 0 or shown != [LINE] * lines or reported != ["first-call-ns", "cycle-ns"]:
+                failures.append(f"{folder}, COB_PHYSICAL_CANCEL={physical}: rc {r.returncode}, "
+                                f"{len(shown)} lines of {lines} expected, stderr {r.stderr[:300]!r}")
+
+    for f in failures:
+        print(f"check_lifecycle: FAIL {f}")
+    if not failures:
+        print("check_lifecycle: the COBOL job matches the module; the driver runs with all three")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
