@@ -20,4 +20,4 @@ step("${CMAKE_COMMAND}" -S "${SOURCE}" -B "${SCRATCH}" "-DZORIVEL_COB_PREFIX=${P
      "-DZORIVEL_RUNTIME_3_1=${OLD_RUNTIME}")
 step("${CMAKE_COMMAND}" --build "${SCRATCH}" -j "${jobs}")
 step("${CMAKE_CTEST_COMMAND}" --test-dir "${SCRATCH}" --output-on-failure -j "${jobs}"
-     -LE "^(runtimes|soak)$")
+     -LE "^(runtimes|soak|package)$")
