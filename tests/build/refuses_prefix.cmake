@@ -1,8 +1,9 @@
 # Configures the project against a GnuCOBOL prefix outside the supported line
 # and expects the configuration to stop, naming the version and the range.
 # Arguments: -DSOURCE=<project> -DPREFIX=<prefix> -DVERSION=<x.y.z> -DSCRATCH=<dir>
+# and, for an empty PREFIX, -DWHY=<reason> -DMUST_RUN=<TRUE: fail under CI=true>
 if(NOT PREFIX)
-  if("$ENV{CI}" STREQUAL "true")
+  if(MUST_RUN AND "$ENV{CI}" STREQUAL "true")
     message(FATAL_ERROR "cannot run under CI=true: ${WHY}")
   endif()
   message("SKIP: ${WHY}")

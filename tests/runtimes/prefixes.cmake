@@ -31,23 +31,46 @@ function(zorivel_runtime prefix out)
   set(${out}_LIBDIR "${CMAKE_MATCH_1}" PARENT_SCOPE)
 endfunction()
 
+# Debian 12's 3.1.2 can be had on Debian 12 (amd64) only (scripts/runtimes.sh);
+# elsewhere the tests that need a GnuCOBOL older than 3.2 skip, also under CI.
+set(_codename "")
+if(EXISTS /etc/os-release)
+  file(STRINGS /etc/os-release _codename REGEX "^VERSION_CODENAME=")
+  string(REPLACE "VERSION_CODENAME=" "" _codename "${_codename}")
+endif()
+if(_codename STREQUAL "bookworm" AND CMAKE_HOST_SYSTEM_PROCESSOR STREQUAL "x86_64")
+  set(ZORIVEL_OLD_RUNTIME_HERE TRUE)
+else()
+  set(ZORIVEL_OLD_RUNTIME_HERE FALSE)
+endif()
+
 # zorivel_runtime_missing_reason(<variable> <what> <out>): why a test that
-# needs <variable> cannot run, and how to provide it.
+# needs <variable> cannot run, and how to provide it; <out>_MUST_RUN is FALSE
+# where this kind of system cannot have it at all.
 function(zorivel_runtime_missing_reason variable what out)
-  if(variable STREQUAL "ZORIVEL_RUNTIME_3_1")
-    set(how "scripts/runtimes.sh 3.1.2-debian12 provides Debian 12's 3.1.2 privately, on Debian 12 (amd64) only")
+  set(must_run TRUE)
+  if(variable STREQUAL "ZORIVEL_RUNTIME_3_1" AND NOT ZORIVEL_OLD_RUNTIME_HERE)
+    set(how "the tests take Debian 12's 3.1.2, and this system is '${_codename}' on ${CMAKE_HOST_SYSTEM_PROCESSOR}, not Debian 12 on x86_64")
+    set(must_run FALSE)
+  elseif(variable STREQUAL "ZORIVEL_RUNTIME_3_1")
+    set(how "scripts/runtimes.sh 3.1.2-debian12 provides Debian 12's 3.1.2 privately")
   elseif(variable STREQUAL "ZORIVEL_RUNTIME_MULTIARCH")
     set(how "scripts/runtimes.sh 3.2-multiarch builds one")
   else()
     set(how "scripts/test.sh builds it from the GnuCOBOL snapshots, which go in ZORIVEL_RUNTIMES_DIR (default: ../shared/runtimes beside the project folder)")
   endif()
   set(${out} "no ${what} (${variable} is empty): ${how}" PARENT_SCOPE)
+  set(${out}_MUST_RUN ${must_run} PARENT_SCOPE)
 endfunction()
 
 # zorivel_runtime_missing(<test> <variable> <what>) adds <test>, which cannot
 # run without <variable>.
 function(zorivel_runtime_missing test variable what)
   zorivel_runtime_missing_reason(${variable} "${what}" reason)
-  add_test(NAME ${test} COMMAND Python3::Interpreter "${ZORIVEL_RUN_EXPECT}" --skip "${reason}")
+  set(anywhere "")
+  if(NOT reason_MUST_RUN)
+    set(anywhere --skip-under-ci)
+  endif()
+  add_test(NAME ${test} COMMAND Python3::Interpreter "${ZORIVEL_RUN_EXPECT}" --skip "${reason}" ${anywhere})
   set_property(TEST ${test} PROPERTY SKIP_RETURN_CODE 77)
 endfunction()
