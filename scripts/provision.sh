@@ -6,7 +6,8 @@
 # its stamp is never removed or changed again, so a prefix that one run
 # printed stays good while other runs work. Fetching and building happen
 # under one lock on the cache; the run that holds it removes what killed
-# runs left (build.* folders, prefixes without a stamp).
+# runs left: build.* folders, and the prefix it is to make when that has no
+# stamp (a half install of an older version of these scripts).
 #
 # Before sourcing, set prov_name (the script's name, for messages).
 #
@@ -131,6 +132,20 @@ prov_apt_init() {
   )
 }
 
+# prov_apt_cause LOG STATUS: what made apt-get fail, from its messages in LOG.
+prov_apt_cause() {
+  local mirror=${prov_mirror:-of the system apt sources} line
+  if line=$(grep -m1 -E 'Could not get lock|Unable to lock|Unable to acquire' "$1"); then
+    echo "an apt lock is held by another process: $line"
+  elif line=$(grep -m1 -E 'Hash Sum mismatch|Hashes of expected file|File has unexpected size|NO_PUBKEY|not signed|signature' "$1"); then
+    echo "the mirror $mirror served files that fail apt's checksum or signature check: $line"
+  elif line=$(grep -m1 -E 'Failed to fetch|Could not resolve|Temporary failure resolving|Could not connect|Connection failed|Connection timed out|Unable to connect|Some index files failed' "$1"); then
+    echo "the mirror $mirror cannot be reached or lacks the files (set ZORIVEL_MIRROR for another): $line"
+  else
+    echo "apt-get ended with status $2: $(grep -m1 '^E:' "$1" || tail -n 1 "$1")"
+  fi
+}
+
 # prov_apt WHAT APT-GET-ARGUMENT...: runs apt-get (pass "${prov_apt_opts[@]}"
 # for the private configuration); on failure says what failed -- a lock, the
 # mirror, a checksum -- from apt's own messages, and exits. A held dpkg lock
@@ -139,20 +154,15 @@ prov_apt() {
   local what=$1 log rc=0
   shift
   log=$(mktemp)
-  apt-get -o "DPkg::Lock::Timeout=${ZORIVEL_LOCK_TIMEOUT:-1800}" "$@" \
-    > >(cat >&2) 2> >(tee "$log" >&2) || rc=$?
-  wait
+  apt-get -o "DPkg::Lock::Timeout=${ZORIVEL_LOCK_TIMEOUT:-1800}" "$@" >&2 2>"$log" || rc=$?
+  cat "$log" >&2
+  # An update that could not fetch a list only warns and ends with 0.
+  if (( rc == 0 )) && grep -qE '^W: (Failed to fetch|Some index files failed)' "$log"; then
+    rc=100
+  fi
   if (( rc != 0 )); then
     local cause
-    if grep -qE 'Could not get lock|Unable to lock|Unable to acquire' "$log"; then
-      cause="an apt lock is held by another process: $(grep -m1 -E 'Could not get lock|Unable to lock|Unable to acquire' "$log")"
-    elif grep -qE 'Hash Sum mismatch|Hashes of expected file|File has unexpected size|NO_PUBKEY|not signed|signature' "$log"; then
-      cause="the mirror ${prov_mirror:-of the system apt sources} served files that fail apt's checksum or signature check: $(grep -m1 -E 'Hash Sum mismatch|Hashes of expected|unexpected size|NO_PUBKEY|not signed|signature' "$log")"
-    elif grep -qE 'Failed to fetch|Could not resolve|Temporary failure resolving|Could not connect|Connection failed|Connection timed out|Unable to connect|Some index files failed' "$log"; then
-      cause="the mirror ${prov_mirror:-of the system apt sources} cannot be reached or lacks the files (set ZORIVEL_MIRROR for another): $(grep -m1 -E 'Failed to fetch|Could not resolve|Temporary failure|Could not connect|Connection|Unable to connect|Some index files' "$log")"
-    else
-      cause="apt-get $* ended with status $rc: $(grep -m1 '^E:' "$log" || tail -n 1 "$log")"
-    fi
+    cause=$(prov_apt_cause "$log" "$rc")
     rm -f "$log"
     die "$what: $cause"
   fi

@@ -104,7 +104,7 @@ old_runtime() {
   local work=$prov_cache/apt-bookworm debs=$prov_cache/apt-bookworm/debs missing=()
   mkdir -p "$debs"
   for p in "${!old_deb_sha256[@]}"; do
-    prov_sha256_ok "$debs/${p}_${old_version/+/%2b}_amd64.deb" "${old_deb_sha256[$p]}" || missing+=("$p")
+    prov_sha256_ok "$debs/${p}_${old_version}_amd64.deb" "${old_deb_sha256[$p]}" || missing+=("$p")
   done
   if (( ${#missing[@]} )); then
     prov_apt_init "$work" \
@@ -118,9 +118,9 @@ old_runtime() {
   prov_workdir
   mkdir "$prov_work/tree"
   for p in "${!old_deb_sha256[@]}"; do
-    deb=$(find "$debs" -maxdepth 1 -name "${p}_*_amd64.deb" | head -n 1)
+    deb=$debs/${p}_${old_version}_amd64.deb
     prov_sha256_ok "$deb" "${old_deb_sha256[$p]}" ||
-      die "${deb:-the package $p} does not have the pinned sha256 ${old_deb_sha256[$p]}"
+      die "$deb does not have the pinned sha256 ${old_deb_sha256[$p]}"
     dpkg-deb -x "$deb" "$prov_work/tree"
   done
   relocate_old "$prov_work/tree" "$tree"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The whole test suite, from nothing: build (scripts/build.sh) with warnings
-# as errors, then CTest;
+# The whole test suite, from nothing: the runtimes of the runtime tests
+# (scripts/runtimes.sh), build (scripts/build.sh) with warnings as errors,
+# then CTest;
 # then the native tests and the bounded soak once more in a second build
 # folder with AddressSanitizer and UndefinedBehaviorSanitizer
 # ($ZORIVEL_BUILD-sanitize); then the static analysis (scripts/analyze.sh).
@@ -9,7 +10,12 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZORIVEL_BUILD:-$root/build}
 sanitize=$build-sanitize
 
-bash "$root/scripts/build.sh" -DZORIVEL_WERROR=ON
+# The other GnuCOBOL runtimes of the runtime tests, provided before the
+# configuration so that CTest fetches and builds none of them.
+bash "$root/scripts/deps.sh"
+runtimes=$(bash "$root/scripts/runtimes.sh" --cmake-args)
+mapfile -t runtimes <<<"$runtimes"
+bash "$root/scripts/build.sh" -DZORIVEL_WERROR=ON "${runtimes[@]}"
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
 
 prefix=$(bash "$root/scripts/gnucobol.sh" | tail -n 1)

@@ -4,11 +4,13 @@ output line for line, and texts that its standard error must contain.
 
   run_expect.py [--exit N] [--stdout-line TEXT]... [--stdout-times N]
                 [--stderr-has TEXT]... -- PROGRAM [ARG]...
-  run_expect.py --skip REASON
+  run_expect.py --skip REASON [--skip-under-ci]
 
 Standard output must consist of exactly the --stdout-line lines, the whole
 list repeated --stdout-times times (default once); with no --stdout-line it
-must be empty. --skip prints REASON and exits 77, the suite's skip status.
+must be empty. --skip prints REASON and exits 77, the suite's skip status;
+under CI=true a test that cannot run is a failure instead (exit 1), unless
+--skip-under-ci says that it cannot run on this kind of system at all.
 PROGRAM runs under the emulator that ZORIVEL_EMULATOR names, if any.
 """
 import argparse
@@ -27,10 +29,14 @@ def main():
     parser.add_argument("--stdout-times", type=int, default=1)
     parser.add_argument("--stderr-has", action="append", default=[])
     parser.add_argument("--skip")
+    parser.add_argument("--skip-under-ci", action="store_true")
     parser.add_argument("command", nargs="*")
     args = parser.parse_args()
 
     if args.skip is not None:
+        if os.environ.get("CI") == "true" and not args.skip_under_ci:
+            print(f"cannot run under CI=true: {args.skip}", file=sys.stderr)
+            return 1
         print(f"skipped: {args.skip}")
         return SKIP
     if not args.command:

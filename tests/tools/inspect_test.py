@@ -4,7 +4,10 @@
 Environment (set by tests/tools/CMakeLists.txt):
   ZORIVEL_INSPECT     the inspector executable
   ZORIVEL_MODULE_DIR  the folder of the built ZORIVEL.so
-  ZORIVEL_OLD_LIBCOB  optional: a libcob.so.4 older than 3.2 (the system's)
+  ZORIVEL_OLD_LIBCOB  optional: a libcob.so.4 older than 3.2
+  ZORIVEL_OLD_LIBCOB_MISSING, ZORIVEL_OLD_LIBCOB_MUST_RUN
+                      without one, why; and 1 where CI=true must fail then
+  ZORIVEL_COB_VERSION the version of the libcob the inspector is built for
   ZORIVEL_BUILD_DIR   the build folder, installed from with cmake --install
 
 Run one group: python3 inspect_test.py JsonAfterCall
@@ -27,6 +30,7 @@ INSPECTOR = os.environ["ZORIVEL_INSPECT"]
 EMULATOR = shlex.split(os.environ.get("ZORIVEL_EMULATOR", ""))
 MODULE_DIR = os.environ["ZORIVEL_MODULE_DIR"]
 OLD_LIBCOB = os.environ.get("ZORIVEL_OLD_LIBCOB", "")
+COB_VERSION = os.environ["ZORIVEL_COB_VERSION"]
 BUILD_DIR = os.environ["ZORIVEL_BUILD_DIR"]
 
 SUMMARY = "ZORIVEL: tariff=05 cdrs=08 loaded"
@@ -167,7 +171,8 @@ class JsonAfterCall(Case):
         self.assertEqual(report["result_word"], 0)
         self.assertEqual(report["result_bytes"], "00 00 00 00")
         self.assertEqual(report["summary_line"], SUMMARY)
-        self.assertTrue(report["runtime"].startswith("3.2."), report["runtime"])
+        major_minor = ".".join(COB_VERSION.split(".")[:2]) + "."
+        self.assertTrue(report["runtime"].startswith(major_minor), report["runtime"])
         self.assertEqual(os.path.realpath(report["module"]),
                          os.path.realpath(os.path.join(MODULE_DIR, "ZORIVEL.so")))
         self.check_json_area(report)
@@ -443,8 +448,12 @@ class Errors(Case):
         codes = [line.split()[0] for line in text.split("Exit codes:")[1].splitlines() if line[:3].strip().isdigit()]
         self.assertEqual(codes, ["0", "1", "2", "3", "4", "5", "6"])
 
-    @unittest.skipUnless(OLD_LIBCOB, "no libcob older than 3.2 on this machine")
     def test_runtime_older_than_3_2(self):
+        if not OLD_LIBCOB:
+            missing = os.environ.get("ZORIVEL_OLD_LIBCOB_MISSING", "no libcob older than 3.2")
+            if os.environ.get("CI") == "true" and os.environ.get("ZORIVEL_OLD_LIBCOB_MUST_RUN") == "1":
+                self.fail(missing)
+            self.skipTest(missing)
         major, minor, patch = ctypes.c_int(0), ctypes.c_int(0), ctypes.c_int(0)
         ctypes.CDLL(OLD_LIBCOB).set_libcob_version(ctypes.byref(major), ctypes.byref(minor),
                                                    ctypes.byref(patch))

@@ -1,0 +1,184 @@
+#!/usr/bin/env python3
+"""scripts/gnucobol.sh as concurrent and interrupted runs meet it, without a
+network: the mirror is a closed local port, so a run that would fetch stops
+there, and what it did before (waiting for the lock, removing leftovers,
+choosing a system GnuCOBOL) is what the tests look at.
+
+    provisioning_test.py [unittest arguments]
+
+Needs ZORIVEL_SOURCE_DIR (the project folder).
+"""
+import fcntl
+import os
+import subprocess
+import tempfile
+import threading
+import unittest
+
+SOURCE = os.environ["ZORIVEL_SOURCE_DIR"]
+GNUCOBOL_SH = os.path.join(SOURCE, "scripts", "gnucobol.sh")
+CLOSED_MIRROR = "http://127.0.0.1:9/debian"
+# The key that gnucobol.sh stamps its 3.2 prefix with: the tarball's sha256.
+KEY_32 = "3bb48af46ced4779facf41fdc2ee60e4ccb86eaa99d010b36685315df39c2ee2"
+
+
+class Cache:
+    """A cache folder of its own, and a folder for a fake system cob-config."""
+
+    def __init__(self, test):
+        self.tmp = tempfile.TemporaryDirectory()
+        test.addCleanup(self.tmp.cleanup)
+        self.path = os.path.join(self.tmp.name, "cache")
+        self.bin = os.path.join(self.tmp.name, "bin")
+        os.makedirs(self.path)
+        os.makedirs(self.bin)
+
+    def prefix(self, name, stamp=None, files=("bin/cobc",)):
+        path = os.path.join(self.path, name)
+        for f in files:
+            os.makedirs(os.path.dirname(os.path.join(path, f)), exist_ok=True)
+            open(os.path.join(path, f), "w").close()
+        if stamp is not None:
+            with open(os.path.join(path, ".complete"), "w") as f:
+                f.write(stamp + "\n")
+        return path
+
+    def system_cob_config(self, version, prefix="/opt/system-gnucobol"):
+        script = os.path.join(self.bin, "cob-config")
+        with open(script, "w") as f:
+            f.write("#!/bin/sh\ncase $1 in --version) echo '%s' ;; --prefix) echo '%s' ;; esac\n"
+                    % (version, prefix))
+        os.chmod(script, 0o755)
+
+    def run(self, *args, **env):
+        environment = dict(os.environ, ZORIVEL_CACHE=self.path, ZORIVEL_MIRROR=CLOSED_MIRROR,
+                           PATH=self.bin + os.pathsep + os.environ["PATH"])
+        environment.update(env)
+        return subprocess.run(["bash", GNUCOBOL_SH, *args], env=environment,
+                              capture_output=True, text=True, timeout=120)
+
+    def hold(self, relative, lockf=False):
+        """Locks a file of the cache as another process would (flock, or the
+        fcntl lock that apt takes); returns the descriptor."""
+        path = os.path.join(self.path, relative)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        fd = os.open(path, os.O_RDWR | os.O_CREAT)
+        (fcntl.lockf if lockf else fcntl.flock)(fd, fcntl.LOCK_EX)
+        return fd
+
+
+def last_line(text):
+    lines = text.splitlines()
+    return lines[-1] if lines else ""
+
+
+class SystemGnuCOBOL(unittest.TestCase):
+    """A cob-config on PATH is used only when it is of the 3.x line from 3.2 on."""
+
+    def test_versions(self):
+        for version, taken in [("3.2.0", True), ("3.3-dev.0", True), ("3.10.1", True),
+                               ("3.1.2.0", False), ("3.1-rc1", False), ("4.0.0", False),
+                               ("4.0-early-dev.0", False), ("2.2.0", False), ("", False),
+                               ("unknown", False)]:
+            with self.subTest(version=version):
+                cache = Cache(self)
+                built = cache.prefix("gnucobol-3.2", stamp=KEY_32)
+                cache.system_cob_config(version)
+                run = cache.run()
+                self.assertEqual(run.returncode, 0, run.stderr)
+                self.assertEqual(last_line(run.stdout),
+                                 "/opt/system-gnucobol" if taken else built, run.stderr)
+
+    def test_multiarch_never_takes_the_system_one(self):
+        cache = Cache(self)
+        built = cache.prefix("gnucobol-3.2-multiarch",
+                             stamp=KEY_32 + " libdir=lib/" + subprocess.check_output(
+                                 ["gcc", "-dumpmachine"], text=True).strip())
+        cache.system_cob_config("3.2.0")
+        run = cache.run("--multiarch")
+        self.assertEqual((run.returncode, last_line(run.stdout)), (0, built), run.stderr)
+
+
+class Lock(unittest.TestCase):
+    """Runs that fetch or build hold the cache's lock; a finished prefix needs none."""
+
+    def test_a_finished_prefix_is_handed_out_while_another_run_holds_the_lock(self):
+        cache = Cache(self)
+        built = cache.prefix("gnucobol-3.2", stamp=KEY_32)
+        fd = cache.hold(".lock")
+        self.addCleanup(os.close, fd)
+        run = cache.run(ZORIVEL_LOCK_TIMEOUT="1")
+        self.assertEqual((run.returncode, last_line(run.stdout)), (0, built), run.stderr)
+
+    def test_a_run_that_must_build_waits_and_says_for_what(self):
+        cache = Cache(self)
+        fd = cache.hold(".lock")
+        self.addCleanup(os.close, fd)
+        run = cache.run(ZORIVEL_LOCK_TIMEOUT="1")
+        self.assertEqual(run.returncode, 1)
+        self.assertEqual(run.stdout, "")
+        self.assertIn("waiting for another provisioning run", run.stderr)
+        self.assertIn("has held %s/.lock for 1 s" % cache.path, run.stderr)
+
+    def test_the_waiting_run_goes_on_when_the_lock_is_released(self):
+        cache = Cache(self)
+        fd = cache.hold(".lock")
+        threading.Timer(1.0, os.close, [fd]).start()
+        run = cache.run(ZORIVEL_LOCK_TIMEOUT="60")
+        self.assertIn("waiting for another provisioning run", run.stderr)
+        # Past the lock it fetches, which the closed mirror stops.
+        self.assertIn("fetching the trixie source of gnucobol3", run.stderr)
+        self.assertEqual(run.returncode, 1)
+
+
+class Leftovers(unittest.TestCase):
+    """The run that takes the lock removes what killed runs left, and only that."""
+
+    def test_build_folders_and_unfinished_prefixes_are_removed(self):
+        cache = Cache(self)
+        killed_build = cache.prefix("build.Ab12Cd", files=("gnucobol-3.2/configure", "stage/x"))
+        half_install = cache.prefix("gnucobol-3.2", files=("bin/cobc", "lib/libcob.so"))
+        other = cache.prefix("gnucobol-3.3-dev", stamp="another key")
+        run = cache.run()
+        self.assertEqual(run.returncode, 1)  # the closed mirror
+        self.assertFalse(os.path.exists(killed_build), run.stderr)
+        self.assertFalse(os.path.exists(half_install), run.stderr)
+        self.assertIn("removing %s, left by an interrupted run" % killed_build, run.stderr)
+        self.assertTrue(os.path.exists(os.path.join(other, ".complete")), run.stderr)
+
+    def test_a_prefix_stamped_for_other_sources_is_not_trusted(self):
+        cache = Cache(self)
+        stale = cache.prefix("gnucobol-3.2", stamp="0" * 64)
+        run = cache.run()
+        self.assertNotIn(stale, run.stdout)
+        self.assertFalse(os.path.exists(stale), run.stderr)
+
+    def test_a_corrupt_cached_tarball_is_fetched_again(self):
+        cache = Cache(self)
+        cache.prefix("apt/src", files=("gnucobol3_3.2.orig.tar.xz",))
+        run = cache.run()
+        self.assertIn("fetching the trixie source of gnucobol3", run.stderr)
+        self.assertEqual((run.returncode, run.stdout), (1, ""))
+
+
+class AptFailures(unittest.TestCase):
+    """A failed fetch says what failed."""
+
+    def test_unreachable_mirror(self):
+        run = Cache(self).run()
+        self.assertEqual((run.returncode, run.stdout), (1, ""))
+        self.assertIn("the mirror %s cannot be reached" % CLOSED_MIRROR, run.stderr)
+        self.assertNotIn("deb-src", last_line(run.stderr))
+
+    def test_apt_lock_held_by_another_process(self):
+        cache = Cache(self)
+        fd = cache.hold("apt/lists/lock", lockf=True)
+        self.addCleanup(os.close, fd)
+        run = cache.run()
+        self.assertEqual((run.returncode, run.stdout), (1, ""))
+        self.assertIn("an apt lock is held by another process", run.stderr)
+        self.assertNotIn("mirror", last_line(run.stderr))
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
