@@ -16,3 +16,13 @@ function(zorivel_test_environment test)
     "LD_LIBRARY_PATH=${COB_LIBRARY_DIR}"
     "ZORIVEL_EMULATOR=${ZORIVEL_EMULATOR}")
 endfunction()
+
+# What a test passes to a configuration of the project of its own so that it
+# builds for the same host as this build: in a cross build, the toolchain
+# file and the roots that the target's packages were found under.
+set(ZORIVEL_SUBBUILD_OPTIONS "")
+if(CMAKE_TOOLCHAIN_FILE)
+  list(JOIN CMAKE_FIND_ROOT_PATH "$<SEMICOLON>" _roots)
+  list(APPEND ZORIVEL_SUBBUILD_OPTIONS
+    "-DCMAKE_TOOLCHAIN_FILE=${CMAKE_TOOLCHAIN_FILE}" "-DCMAKE_FIND_ROOT_PATH=${_roots}")
+endif()

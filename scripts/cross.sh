@@ -163,8 +163,18 @@ else
 fi
 cmake --build "$host_build" -j "$prov_jobs" --target zorivel-inspect zorivel_expected_image >&2
 
+# Debian's nlohmann-json3-dev is headers and a CMake package, the same for
+# every architecture. The target's package search sees only the target's
+# roots, so it gets a copy of them as a root of its own; pointing it at the
+# host's /usr would put the host's /usr/include before the target's headers.
+json_root=$build/nlohmann-json
+rm -rf "$json_root"
+mkdir -p "$json_root/include" "$json_root/share/cmake"
+cp -a /usr/include/nlohmann "$json_root/include/"
+cp -a /usr/share/cmake/nlohmann_json "$json_root/share/cmake/"
+
 cmake -S "$root" -B "$build" --toolchain "$toolchain" \
-  -DZORIVEL_COB_PREFIX="$cob_prefix" -DCMAKE_FIND_ROOT_PATH="$gtest_prefix" \
+  -DZORIVEL_COB_PREFIX="$cob_prefix" -DCMAKE_FIND_ROOT_PATH="$gtest_prefix;$json_root" \
   -DZORIVEL_HOST_BUILD="$host_build" -DZORIVEL_BENCH=OFF -DZORIVEL_WERROR=ON >&2
 cmake --build "$build" -j "$prov_jobs" >&2
 ctest --test-dir "$build" --output-on-failure -j "$prov_jobs"

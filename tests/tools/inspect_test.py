@@ -530,8 +530,10 @@ class HostileNames(Case):
 class BoundedInput(Case):
     """Input that is not an area is refused at once, in constant memory."""
 
-    # Far below the 1 GiB that reading a whole 1 GiB file would need.
-    MEMORY = staticmethod(limited(AS=64 << 20))
+    # Far below the 1 GiB that reading a whole 1 GiB file would need. Under
+    # an emulator, which reserves more than that for itself, the inputs are
+    # still refused but the memory is not bounded: the host's run checks it.
+    MEMORY = staticmethod(None if EMULATOR else limited(AS=64 << 20))
 
     def test_huge_and_endless_inputs_refused_under_a_memory_limit(self):
         sparse = self.path("huge.img")
@@ -594,6 +596,8 @@ class SafeDump(Case):
 
     @unittest.skipUnless(os.geteuid() == 0 and shutil.which("setpriv"),
                          "needs root to run the inspector as another user")
+    @unittest.skipIf(EMULATOR, "the target's libraries lie in the builder's cache, "
+                     "which another user may not read")
     def test_a_read_only_file_is_not_replaced(self):
         # A rename ignores the file's own permissions; the dump must not.
         os.chmod(self.dir, 0o777)
@@ -601,8 +605,16 @@ class SafeDump(Case):
         old = self.write("old.img", b"read only")
         os.chmod(old, 0o444)
         os.chown(old, 65534, -1)
+        # The other user may not reach the build folder or the libcob that
+        # the inspector is built against (both may lie in root's home): they
+        # are copied where every user may read them.
+        inspector = shutil.copy(INSPECTOR, self.path("zorivel-inspect"))
+        libcob = shutil.copy(os.path.join(os.environ["LD_LIBRARY_PATH"].split(":")[0], "libcob.so.4"),
+                             self.path("libcob.so.4"))
+        os.chmod(libcob, 0o755)
         done = subprocess.run(["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
-                               *EMULATOR, INSPECTOR, "--image", source, "--dump", old],
+                               inspector, "--image", source, "--dump", old],
+                              env=dict(os.environ, LD_LIBRARY_PATH=self.dir),
                               capture_output=True, timeout=60)
         self.assertEqual(done.returncode, 4, done.stderr)
         self.assertIn("Permission denied", done.stderr.decode())
