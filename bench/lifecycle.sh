@@ -35,8 +35,10 @@ driver=$build/bench/zorivel_lifecycle
 for file in "$driver" "$build/ZORIVEL.so" "$build/bench/cobol_job/ZORIVEL.so" "$build/bench/empty/ZORIVEL.so"; do
   [[ -e $file ]] || { echo "lifecycle.sh: no $file; build first" >&2; exit 1; }
 done
-cob_lib=$(sed -n 's/^COB_LIBRARY_DIR:[A-Z]*=//p' "$build/CMakeCache.txt")
-[[ -n $cob_lib ]] || cob_lib=$(sed -n 's/^ZORIVEL_COB_PREFIX:[A-Z]*=//p' "$build/CMakeCache.txt")/lib
+# The libcob folder, as the build's GnuCOBOL prefix describes it (lib/ or a
+# multiarch folder).
+cob_prefix=$(sed -n 's/^ZORIVEL_COB_PREFIX:[A-Z]*=//p' "$build/CMakeCache.txt")
+cob_lib=$("$cob_prefix/bin/cob-config" --libs | sed -n 's/.*-L\([^ ]*\).*/\1/p')
 
 mkdir -p "$out/mod" "$out/job" "$out/nil"
 cp "$build/ZORIVEL.so" "$out/mod/ZORIVEL.so"
