@@ -22,6 +22,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 prov_name=cross.sh
+# shellcheck source=scripts/provision.sh
 source "$root/scripts/provision.sh"
 
 case ${1:-} in
@@ -54,35 +55,9 @@ cob_prefix=$target_cache/gnucobol-3.2
 gtest_prefix=$target_cache/googletest
 gtest_version=$(dpkg-query -W -f='${Version}' googletest)
 # What each prefix is made of: a change of any part builds it again.
-gmp_key="$gmp_sha256 $gmp_debian_sha256 $triple $($triple-gcc -dumpversion)"
+gmp_key="$gmp_sha256 $gmp_debian_sha256 $triple $("$triple-gcc" -dumpversion)"
 cob_key="$cob_sha256 $gmp_key"
-gtest_key="googletest $gtest_version $triple $($triple-g++ -dumpversion)"
-
-# fetch_source [--tar-only] SUITE PACKAGE FILE SHA256 [FILE SHA256]...:
-# files of Debian SUITE's source package PACKAGE (its upstream tarball, with
-# --tar-only that alone), fetched into $prov_cache/apt/src through a private
-# apt configuration of that suite unless they are there, and checked against
-# their pins. Under the lock.
-fetch_source() {
-  local -a only=()
-  [[ $1 == --tar-only ]] && { only=(--tar-only); shift; }
-  local suite=$1 package=$2 dir=$prov_cache/apt/$1 src=$prov_cache/apt/src missing=0 i
-  local -a pins=("${@:3}")
-  for ((i = 0; i < ${#pins[@]}; i += 2)); do
-    prov_sha256_ok "$src/${pins[i]}" "${pins[i + 1]}" || missing=1
-  done
-  ((missing)) || return 0
-  prov_apt_init "$dir" "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] @MIRROR@ $suite main"
-  mkdir -p "$src"
-  say "fetching the $suite source of $package from $prov_mirror"
-  prov_apt "apt-get update of the private $suite source list failed" "${prov_apt_opts[@]}" update
-  (cd "$src" && prov_apt "could not fetch Debian $suite's $package source" \
-     "${prov_apt_opts[@]}" source "${only[@]}" --download-only "$package")
-  for ((i = 0; i < ${#pins[@]}; i += 2)); do
-    prov_sha256_ok "$src/${pins[i]}" "${pins[i + 1]}" ||
-      die "${pins[i]} does not have the pinned sha256 ${pins[i + 1]} (its sha256 is $(sha256sum "$src/${pins[i]}" | cut -d' ' -f1))"
-  done
-}
+gtest_key="googletest $gtest_version $triple $("$triple-g++" -dumpversion)"
 
 # gmp_tree: Debian 12's gmp as Debian builds it, the upstream tarball with
 # the package's patches, packed again as $gmp_tree for prov_build.
@@ -120,7 +95,7 @@ if ! prov_ready "$gmp_prefix" "$gmp_key" || ! prov_ready "$cob_prefix" "$cob_key
   export CC=$triple-gcc CXX=$triple-g++
   if ! prov_ready "$gmp_prefix" "$gmp_key"; then
     prov_discard "$gmp_prefix" "$gmp_key"
-    fetch_source "$gmp_suite" gmp "$gmp_tarball" "$gmp_sha256" "$gmp_debian_tarball" "$gmp_debian_sha256"
+    prov_fetch_source "$gmp_suite" gmp "$gmp_tarball" "$gmp_sha256" "$gmp_debian_tarball" "$gmp_debian_sha256"
     say "building GMP for $triple into $gmp_prefix"
     gmp_tree
     prov_build "$gmp_prefix" "$gmp_tree" --host="$triple" --disable-static --disable-cxx
@@ -129,7 +104,7 @@ if ! prov_ready "$gmp_prefix" "$gmp_key" || ! prov_ready "$cob_prefix" "$cob_key
   fi
   if ! prov_ready "$cob_prefix" "$cob_key"; then
     prov_discard "$cob_prefix" "$cob_key"
-    fetch_source --tar-only "$cob_suite" gnucobol3 "$cob_tarball" "$cob_sha256"
+    prov_fetch_source --tar-only "$cob_suite" gnucobol3 "$cob_tarball" "$cob_sha256"
     say "building libcob and cobc 3.2 for $triple into $cob_prefix"
     # cobc calls $triple-gcc with these flags when it compiles for the target.
     prov_build "$cob_prefix" "$prov_cache/apt/src/$cob_tarball" --host="$triple" \

@@ -20,11 +20,12 @@
 # ZORIVEL_LOCK_TIMEOUT (see scripts/provision.sh).
 set -euo pipefail
 prov_name=gnucobol.sh
+# shellcheck source=scripts/provision.sh
 source "$(dirname "$0")/provision.sh"
 
 readonly tarball=gnucobol3_3.2.orig.tar.xz
 readonly tarball_sha256=3bb48af46ced4779facf41fdc2ee60e4ccb86eaa99d010b36685315df39c2ee2
-readonly suite=trixie
+readonly cob_suite=trixie
 
 multiarch=
 case ${1:-} in
@@ -87,20 +88,8 @@ if [[ ! -e /usr/include/gmp.h && ! -e /usr/include/$(gcc -dumpmachine 2>/dev/nul
   prov_apt "libgmp-dev could not be installed" install -y --no-install-recommends libgmp-dev
 fi
 
-work=$prov_cache/apt
-source_tarball=$work/src/$tarball
-if ! prov_sha256_ok "$source_tarball" "$tarball_sha256"; then
-  prov_apt_init "$work" \
-    "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] @MIRROR@ $suite main"
-  mkdir -p "$work/src"
-  say "fetching the $suite source of gnucobol3 from $prov_mirror"
-  prov_apt "apt-get update of the private source list failed" "${prov_apt_opts[@]}" update
-  rm -f "$source_tarball"
-  (cd "$work/src" && prov_apt "could not fetch Debian $suite's gnucobol3 source" \
-     "${prov_apt_opts[@]}" source --tar-only --download-only gnucobol3)
-  prov_sha256_ok "$source_tarball" "$tarball_sha256" ||
-    die "$source_tarball does not have the pinned sha256 $tarball_sha256 (its sha256 is $(sha256sum "$source_tarball" | cut -d' ' -f1))"
-fi
+prov_fetch_source --tar-only "$cob_suite" gnucobol3 "$tarball" "$tarball_sha256"
+source_tarball=$prov_cache/apt/src/$tarball
 
 say "building GnuCOBOL 3.2 into $prefix (about a minute)"
 prov_build "$prefix" "$source_tarball" ${multiarch:+--libdir="$prefix/lib/$multiarch"} \

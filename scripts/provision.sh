@@ -1,4 +1,7 @@
-# Shared by the provisioning scripts (gnucobol.sh, runtimes.sh); sourced, not run.
+# shellcheck shell=bash
+# shellcheck disable=SC2034,SC2154 # prov_name is set, and prov_staged and the like read, by the scripts that source this file
+# Shared by the provisioning scripts (gnucobol.sh, runtimes.sh, cross.sh);
+# sourced, not run.
 #
 # A provisioned prefix lives in the cache folder and is only ever made in one
 # step: it is built (or unpacked) in a temporary build.* folder of the cache,
@@ -111,6 +114,7 @@ prov_apt_init() {
   local dir=$1 line=$2
   prov_mirror=${ZORIVEL_MIRROR:-}
   if [[ -z $prov_mirror ]]; then
+    # shellcheck disable=SC2016 # apt's own $(FIELD) placeholders
     prov_mirror=$(apt-get indextargets --format '$(LABEL) $(REPO_URI)' 2>/dev/null |
                   awk '$1 == "Debian" { print $2; exit }')
   fi
@@ -167,4 +171,30 @@ prov_apt() {
     die "$what: $cause"
   fi
   rm -f "$log"
+}
+
+# prov_fetch_source [--tar-only] SUITE PACKAGE FILE SHA256 [FILE SHA256]...:
+# files of Debian SUITE's source package PACKAGE (its upstream tarball, with
+# --tar-only that alone), fetched into $prov_cache/apt/src through a private
+# apt configuration of that suite unless they are there, and checked against
+# their pins, each failure said with its cause. Under the lock.
+prov_fetch_source() {
+  local -a only=()
+  [[ $1 == --tar-only ]] && { only=(--tar-only); shift; }
+  local suite=$1 package=$2 dir=$prov_cache/apt/$1 src=$prov_cache/apt/src missing=0 i
+  local -a pins=("${@:3}")
+  for ((i = 0; i < ${#pins[@]}; i += 2)); do
+    prov_sha256_ok "$src/${pins[i]}" "${pins[i + 1]}" || missing=1
+  done
+  ((missing)) || return 0
+  prov_apt_init "$dir" "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] @MIRROR@ $suite main"
+  mkdir -p "$src"
+  say "fetching the $suite source of $package from $prov_mirror"
+  prov_apt "apt-get update of the private $suite source list failed" "${prov_apt_opts[@]}" update
+  (cd "$src" && prov_apt "could not fetch Debian $suite's $package source" \
+     "${prov_apt_opts[@]}" source "${only[@]}" --download-only "$package")
+  for ((i = 0; i < ${#pins[@]}; i += 2)); do
+    prov_sha256_ok "$src/${pins[i]}" "${pins[i + 1]}" ||
+      die "${pins[i]} does not have the pinned sha256 ${pins[i + 1]} (its sha256 is $(sha256sum "$src/${pins[i]}" | cut -d' ' -f1))"
+  done
 }

@@ -22,6 +22,7 @@
 set -euo pipefail
 prov_name=runtimes.sh
 root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=scripts/provision.sh
 source "$root/scripts/provision.sh"
 
 unavailable() { say "$*"; exit 2; }
@@ -124,7 +125,8 @@ old_runtime() {
     dpkg-deb -x "$deb" "$prov_work/tree"
   done
   relocate_old "$prov_work/tree" "$tree"
-  local lib=$prov_work/tree/usr/lib/$(gcc -dumpmachine)/libcob.so.4
+  local lib
+  lib=$prov_work/tree/usr/lib/$(gcc -dumpmachine)/libcob.so.4
   if ldd "$lib" | grep -q 'not found'; then
     die "Debian 12's libcob4 needs libraries that are missing: $(ldd "$lib" | awk '/not found/ { print $1 }' | tr '\n' ' ')(bash scripts/deps.sh installs them)"
   fi

@@ -172,7 +172,7 @@ class AptFailures(unittest.TestCase):
 
     def test_apt_lock_held_by_another_process(self):
         cache = Cache(self)
-        fd = cache.hold("apt/lists/lock", lockf=True)
+        fd = cache.hold("apt/trixie/lists/lock", lockf=True)
         self.addCleanup(os.close, fd)
         run = cache.run()
         self.assertEqual((run.returncode, run.stdout), (1, ""))
