@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Static analysis of the project's own sources (frame/, area/, load/, tools/,
 # tests/, bench/) with clang-tidy (.clang-tidy) and cppcheck
-# (.cppcheck-suppressions), both reading the build's compile_commands.json.
-# Any finding fails the run.
+# (.cppcheck-suppressions), both reading the build's compile_commands.json,
+# and of its shell scripts (scripts/, bench/, .ci/) with shellcheck. Any
+# finding fails the run.
 #
 #   bash scripts/analyze.sh          # after scripts/build.sh
 #
@@ -59,5 +60,13 @@ if ! cppcheck --project="$work/compile_commands.json" --std=c++20 --language=c++
   status=1
 else
   echo "analyze.sh: cppcheck clean" >&2
+fi
+# The shell scripts, through shellcheck, following what they source.
+if ! (cd "$root" && shellcheck -x -P SCRIPTDIR:. scripts/*.sh bench/*.sh .ci/run) >"$work/shellcheck.log" 2>&1; then
+  cat "$work/shellcheck.log" >&2
+  echo "analyze.sh: shellcheck found problems (log: $work/shellcheck.log)" >&2
+  status=1
+else
+  echo "analyze.sh: shellcheck clean" >&2
 fi
 exit $status

@@ -10,7 +10,7 @@ set -euo pipefail
 # libncursesw6, libxml2: what Debian 12's libcob 3.1.2, unpacked privately for
 # the runtime tests, needs to load.
 packages=(cmake make g++ gcc binutils xz-utils libgmp-dev python3
-          libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev valgrind clang-tidy cppcheck
+          libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev valgrind clang-tidy cppcheck shellcheck
           dpkg-dev lintian pkg-config man-db
           util-linux bison flex help2man libdb5.3 libncursesw6 libxml2 "$@")
 
