@@ -24,8 +24,6 @@
 #                          for a CALLed module when COB_LIBRARY_PATH is not set
 #   GnuCOBOL_COBC_COMMAND  the command that runs it: in a cross build the
 #                          target's cobc, under CMAKE_CROSSCOMPILING_EMULATOR
-# and, for the project's scripts and tests, the same under their older
-# names: COB_VERSION, COB_PREFIX, COB_LIBRARY_DIR, COBC, COBC_COMMAND.
 
 set(ZORIVEL_COB_PREFIX "" CACHE PATH "GnuCOBOL prefix of the 3.x line from 3.2 on (scripts/gnucobol.sh yields one)")
 
@@ -163,15 +161,10 @@ if(GnuCOBOL_FOUND AND NOT TARGET GnuCOBOL::libcob)
     message(WARNING "${GnuCOBOL_LIBRARY} does not name ${_configured_libdir}/gnucobol as its "
                     "module folder; ZORIVEL_INSTALL_INTO_RUNTIME may need ZORIVEL_RUNTIME_MODULE_DIR")
   endif()
-  set(COB_VERSION "${GnuCOBOL_VERSION}")
-  set(COB_PREFIX "${GnuCOBOL_PREFIX}")
-  set(COB_LIBRARY_DIR "${GnuCOBOL_LIBRARY_DIR}")
-  set(COBC "${GnuCOBOL_COBC}")
   if(CMAKE_CROSSCOMPILING)
     set(GnuCOBOL_COBC_COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} "${GnuCOBOL_COBC}")
   else()
     set(GnuCOBOL_COBC_COMMAND "${GnuCOBOL_COBC}")
   endif()
-  set(COBC_COMMAND ${GnuCOBOL_COBC_COMMAND})
   message(STATUS "GnuCOBOL ${GnuCOBOL_VERSION} in ${GnuCOBOL_PREFIX} (libcob in ${GnuCOBOL_LIBRARY_DIR})")
 endif()

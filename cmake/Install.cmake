@@ -19,7 +19,7 @@ include(CMakePackageConfigHelpers)
 # built from source; Debian's libcob4 has lib/<multiarch>/gnucobol).
 # Installing with the GnuCOBOL prefix as the prefix puts the module where
 # that libcob looks without COB_LIBRARY_PATH.
-file(RELATIVE_PATH _runtime_module_dir "${COB_PREFIX}" "${GnuCOBOL_MODULE_DIR}")
+file(RELATIVE_PATH _runtime_module_dir "${GnuCOBOL_PREFIX}" "${GnuCOBOL_MODULE_DIR}")
 set(ZORIVEL_RUNTIME_MODULE_DIR "${_runtime_module_dir}" CACHE STRING
     "The runtime's module folder, relative to the install prefix")
 option(ZORIVEL_INSTALL_INTO_RUNTIME

@@ -13,7 +13,7 @@ endif()
 function(zorivel_test_environment test)
   set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT
     "COB_LIBRARY_PATH=$<TARGET_FILE_DIR:ZORIVEL>"
-    "LD_LIBRARY_PATH=${COB_LIBRARY_DIR}"
+    "LD_LIBRARY_PATH=${GnuCOBOL_LIBRARY_DIR}"
     "ZORIVEL_EMULATOR=${ZORIVEL_EMULATOR}")
 endfunction()
 
