@@ -446,7 +446,7 @@ class Errors(Case):
                      "COB_LIBRARY_PATH", MODULE_DIR, "--help", "Exit codes"]:
             self.assertIn(word, text)
         codes = [line.split()[0] for line in text.split("Exit codes:")[1].splitlines() if line[:3].strip().isdigit()]
-        self.assertEqual(codes, ["0", "1", "2", "3", "4", "5", "6"])
+        self.assertEqual(codes, ["0", "1", "2", "3", "4", "5", "6", "7"])
 
     def test_runtime_older_than_3_2(self):
         if not OLD_LIBCOB:
@@ -692,7 +692,7 @@ class Check(Case):
         self.assertIn("none: the image holds what ZORIVEL wrote", table)
         self.assertNotIn("Tariff plans", table)
         hex_dump = self.call("--image", path, "--check", "--format", "hex")
-        self.assertEqual(hex_dump.split(), ["offset", "field", "image", "module"])
+        self.assertEqual(hex_dump.split(), ["offset", "field", "image", "value", "module", "value"])
         report = json.loads(self.call("--image", path, "--check", "--format", "json"))
         self.assertEqual((report["source"], report["image"], report["differences"]),
                          ("check", path, []))
@@ -711,11 +711,15 @@ class Check(Case):
         self.assertEqual(rows, [["offset", "field", "entry", "image", "module"],
                                 ["3", "plan-name", "1", "HACKED\\x1B[", "BASIC"],
                                 ["145", "tariff-count", "9", "5"]])
-        hex_rows = [line.split() for line in results["hex"].stdout.decode().splitlines()[1:]]
-        self.assertEqual(hex_rows, [
-            ["offset", "field", "image", "module"],
-            ["3", "plan-name(1)", *"48 41 43 4B 45 44 1B 5B".split(), *"42 41 53 49 43 20 20 20".split()],
-            ["145", "tariff-count", "09", "05"]])
+        header, *lines = results["hex"].stdout.decode().splitlines()[1:]
+        starts = [0]
+        for name in ["field", "image", "value", "module", "value"]:
+            starts.append(header.index(name, starts[-1] + 1))
+        rows = [[line[a:b].strip() for a, b in zip(starts, starts[1:] + [None])] for line in lines]
+        self.assertEqual(rows, [
+            ["3", "plan-name(1)", "48 41 43 4B 45 44 1B 5B", '"HACKED\\x1B["',
+             "42 41 53 49 43 20 20 20", '"BASIC   "'],
+            ["145", "tariff-count", "09", "9", "05", "5"]])
         report = json.loads(results["json"].stdout)
         self.assertEqual(report["differences"], [
             {"offset": 3, "field": "plan-name", "entry": 1, "image": "HACKED\x1b[",
