@@ -870,9 +870,10 @@ class CheckedOutput(Case):
                     self.assertIn(message, done.stderr.decode())
 
     def test_no_temporary_file_is_needed(self):
-        # The module's line is kept in memory: TMPDIR and /tmp do not matter.
+        # The module's line is kept in memory: TMPDIR and /tmp do not matter
+        # (/tmp is made read-only in place: the build may lie in it).
         readonly_tmp = ["unshare", "--mount", *([] if os.geteuid() == 0 else ["--map-root-user"]), "sh", "-c",
-                        'mount -t tmpfs -o ro tmpfs /tmp && exec "$@"', "sh"]
+                        'mount --bind /tmp /tmp && mount -o remount,bind,ro /tmp && exec "$@"', "sh"]
         probe = subprocess.run([*readonly_tmp, "true"], capture_output=True, timeout=60)
         cases = [("TMPDIR not a folder", [], {"TMPDIR": self.path("none")})]
         if probe.returncode == 0:

@@ -1,4 +1,4 @@
-#include "tools/inspect/area.h"
+#include "tools/inspect/inspect.h"
 
 #include <algorithm>
 #include <cstdio>

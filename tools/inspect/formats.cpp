@@ -1,4 +1,4 @@
-#include "tools/inspect/formats.h"
+#include "tools/inspect/inspect.h"
 
 #include <nlohmann/json.hpp>
 

@@ -8,8 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "tools/inspect/options.h"
-#include "tools/inspect/runtime.h"
+#include "tools/inspect/inspect.h"
 #include "tools/inspect/system.h"
 
 using namespace zorivel::inspect;

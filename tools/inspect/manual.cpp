@@ -15,7 +15,7 @@
 #include <string_view>
 
 #include "build_stamp.h"
-#include "tools/inspect/options.h"
+#include "tools/inspect/inspect.h"
 
 using namespace zorivel::inspect;
 

@@ -1,4 +1,4 @@
-#include "tools/inspect/options.h"
+#include "tools/inspect/inspect.h"
 
 #include <getopt.h>
 
@@ -149,18 +149,15 @@ std::optional<Options> parse_options(int argc, char **argv, std::string &error) 
     error = "unexpected argument '" + std::string(argv[optind]) + "'";
     return std::nullopt;
   }
-  if (options.check && !options.image) {
-    error = "--check needs --image: the image to compare with the module's area";
-    return std::nullopt;
-  }
-  if (options.check && options.dump) {
-    error = "--check and --dump exclude each other: a check writes no image";
-    return std::nullopt;
-  }
-  if (options.image && options.module_dir && !options.check) {
-    error = "--image and --module-dir exclude each other: an image needs no module";
-    return std::nullopt;
-  }
+  for (const auto &[wrong, why] :
+       {std::pair{options.check && !options.image, "--check needs --image: the image to compare with the module's area"},
+        std::pair{options.check && options.dump, "--check and --dump exclude each other: a check writes no image"},
+        std::pair{options.image && options.module_dir && !options.check,
+                  "--image and --module-dir exclude each other: an image needs no module"}})
+    if (wrong) {
+      error = why;
+      return std::nullopt;
+    }
   return options;
 }
 

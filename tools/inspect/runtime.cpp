@@ -1,4 +1,4 @@
-#include "tools/inspect/runtime.h"
+#include "tools/inspect/inspect.h"
 
 #include <libcob.h>
 #include <unistd.h>
@@ -10,7 +10,6 @@
 #include <cstring>
 #include <string_view>
 
-#include "tools/inspect/options.h"
 #include "tools/inspect/system.h"
 
 namespace zorivel::inspect {

@@ -49,22 +49,8 @@ bool names_a_descriptor(const std::string &path) {
   return false;
 }
 
-// The open descriptor of this process that path names, or -1.
-int own_descriptor(const std::string &path) {
-  int fd = path == "/dev/stdin" ? 0 : path == "/dev/stdout" ? 1 : path == "/dev/stderr" ? 2 : -1;
-  const size_t at = path.rfind("/fd/");
-  const std::string owner = path.substr(0, at);
-  if (fd < 0 && at != std::string::npos &&
-      (owner == "/dev" || owner == "/proc/self" || owner == "/proc/thread-self" ||
-       owner == "/proc/" + std::to_string(getpid()))) {
-    const std::string number = path.substr(at + 4);
-    if (!number.empty() && number.size() < 10 && number.find_first_not_of("0123456789") == std::string::npos)
-      fd = std::atoi(number.c_str());
-  }
-  return fd >= 0 && descriptor_open(fd) ? fd : -1;
-}
-
-// Standard output or error when it is the file st describes, or -1.
+// Standard output or error when it is the file st describes, or -1. It is
+// written itself, at its own offset or end.
 int standard_descriptor_of(const struct stat &st) {
   for (const int fd : {STDOUT_FILENO, STDERR_FILENO}) {
     struct stat open_file {};
@@ -223,10 +209,7 @@ bool write_image(const std::string &path, const Area &area, std::string &error) 
   struct stat st {};
   const bool exists = stat(path.c_str(), &st) == 0;
   if (!exists && errno != ENOENT) return failed(reason());
-  const int fd = descriptor_path ? own_descriptor(path)
-                 : exists && S_ISREG(st.st_mode) ? standard_descriptor_of(st)
-                                                 : -1;
-  if (fd >= 0) return write_all(fd, area) || failed(reason());
+  if (const int fd = exists ? standard_descriptor_of(st) : -1; fd >= 0) return write_all(fd, area) || failed(reason());
   if (const std::string refused = link_refused(path); !refused.empty()) return failed(refused);
 
   if (descriptor_path || (exists && !S_ISREG(st.st_mode))) {

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "tools/inspect/area.h"
+#include "tools/inspect/inspect.h"
 
 namespace zorivel::inspect::sys {
 
@@ -75,13 +75,13 @@ bool read_image(const std::string &path, Area &area, std::string &error);
 // Writes area to path. A regular file (or a path that names nothing yet)
 // gets a temporary file in the same folder, renamed into place only once it
 // is whole and closed, so a failed write leaves the old file as it was; a
-// file that may not be written to is refused. Written directly, never
-// replaced: a device or pipe (a FIFO with no reader is an error at once),
-// the file that is standard output or error, and a /dev/std*, /dev/fd/* or
-// /proc/*/fd/* path (this process's descriptor itself where it is one).
-// A final symbolic link in a sticky world-writable folder, owned neither by
-// the user nor by the folder's owner, is refused as the kernel's
-// protected_symlinks refuses it. Returns false and sets error on failure.
+// file that may not be written to is refused. Never replaced but written
+// directly: standard output or error when path is the same file (at its
+// own offset), a device or pipe (a FIFO with no reader is an error at
+// once), and a /dev/std*, /dev/fd/* or /proc/*/fd/* path (opened to
+// append). A final symbolic link in a sticky world-writable folder, owned
+// neither by the user nor by the folder's owner, is refused as the
+// kernel's protected_symlinks refuses it. False, with error set, on failure.
 bool write_image(const std::string &path, const Area &area, std::string &error);
 
 // Writes text to standard output, flushes and closes it. Returns false and
