@@ -58,7 +58,8 @@ constexpr std::array<ExitCodeDoc, 8> exit_codes_table{{
     {exit_usage, "usage error: unknown option, missing or bad value (also a\n--module-dir the runtime cannot use)"},
     {exit_runtime_too_old, "the libcob runtime in use is older than 3.2"},
     {exit_image_file, "image file error: unreadable, not exactly 577 bytes, or the dump\ncould not be written or was refused"},
-    {exit_output, "standard output could not be written, flushed or closed"},
+    {exit_output, "standard output could not be written, flushed or closed, or it or\n"
+                  "standard error could not be set aside during the call"},
     {exit_differs, "--check: the image differs from the module's area"},
     {exit_runtime_settings, "the runtime's settings cannot be used: COB_LIBRARY_PATH longer\n"
                             "than the runtime handles or with a folder it cannot use, or\n"

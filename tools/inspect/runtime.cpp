@@ -3,6 +3,7 @@
 #include <libcob.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
