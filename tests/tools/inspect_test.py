@@ -137,7 +137,7 @@ class Case(unittest.TestCase):
             f.write(data)
         return self.path(name)
 
-    def folder_of_length(self, length, module=True):
+    def folder_of_length(self, length):
         """A folder whose name is length bytes long, holding ZORIVEL.so and,
         as the runtime would load it from a name cut short, ZORIVEL."""
         path = self.dir
@@ -145,9 +145,8 @@ class Case(unittest.TestCase):
             path += "/" + "d" * 200
         path += "/" + "e" * (length - len(path) - 1)
         os.makedirs(path)
-        if module:
-            for name in ("ZORIVEL.so", "ZORIVEL"):
-                shutil.copy(os.path.join(MODULE_DIR, "ZORIVEL.so"), os.path.join(path, name))
+        for name in ("ZORIVEL.so", "ZORIVEL"):
+            shutil.copy(os.path.join(MODULE_DIR, "ZORIVEL.so"), os.path.join(path, name))
         return path
 
     def call(self, *args, env=None):

@@ -11,21 +11,20 @@ namespace {
 using Rows = std::vector<std::vector<std::string>>;
 
 // Rows as lines of columns after indent, two spaces apart, each column as
-// wide as its widest cell: right-aligned where align has 'r', else left;
-// a left-aligned last cell is not padded.
+// wide as its widest cell: right-aligned where align has 'r', else left.
+// Lines end at their last character that is not a space.
 std::string columns(const Rows &rows, std::string_view align, std::string_view indent) {
   std::vector<size_t> widths(rows.front().size(), 0);
   for (const auto &row : rows)
     for (size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], row[i].size());
   std::string out;
   for (const auto &row : rows) {
-    out += indent;
+    std::string line(indent);
     for (size_t i = 0; i < row.size(); ++i) {
       const std::string pad(widths[i] - row[i].size(), ' ');
-      const bool right = align[i] == 'r';
-      out += (i == 0 ? "" : "  ") + (right ? pad + row[i] : row[i] + (i + 1 < row.size() ? pad : ""));
+      line += (i == 0 ? "" : "  ") + (align[i] == 'r' ? pad + row[i] : row[i] + pad);
     }
-    out += '\n';
+    out += line.erase(line.find_last_not_of(' ') + 1) + '\n';
   }
   return out;
 }
