@@ -47,7 +47,7 @@ int main(int argc, char **argv) {
     return exit_usage;
   }
   // A closed standard output would be taken over by the next file opened.
-  if (!sys::descriptor_open(1)) return fail(exit_output, "standard output is closed");
+  if (!sys::descriptor_open(sys::standard_output)) return fail(exit_output, "standard output is closed");
   if (options->help) return shown(usage(default_module_folder()), exit_ok);
 
   Area image{}, called{};

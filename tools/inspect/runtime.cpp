@@ -1,7 +1,6 @@
 #include "tools/inspect/inspect.h"
 
 #include <libcob.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -52,7 +51,7 @@ void at_exit() {
                       : "zorivel-inspect: the libcob runtime ended the run\n",
              stderr);
   std::fflush(stderr);
-  if (starting) _exit(exit_runtime_settings);
+  if (starting) std::_Exit(exit_runtime_settings);
 }
 
 std::string reason() { return std::strerror(errno); }
@@ -71,7 +70,7 @@ void *resolve(const std::vector<std::string> &folders, std::string &path, Failur
       return entry;
     }
     runtime_says = cob_resolve_error();
-    if (access(file.c_str(), R_OK) == 0) {
+    if (sys::readable(file)) {
       // The loader's reason, which the runtime gives only in its warning.
       const std::string why = sys::load_failure(file);
       failure = {exit_module_not_found,
@@ -141,11 +140,11 @@ std::optional<std::vector<std::string>> module_folders(const std::optional<std::
 std::optional<CallOutcome> call_module(const std::vector<std::string> &folders, int argc,
                                        char **argv, Area &area, Failure &failure) {
   // Its warnings would only repeat, less exactly, what the inspector says.
-  setenv("COB_DISABLE_WARNINGS", "1", 1);
+  sys::set_environment("COB_DISABLE_WARNINGS", "1");
   // Every resolve names its folder, so the runtime needs no search path of
   // its own, and COB_LIBRARY_PATH, which it expands (${NAME} too) into that
   // fixed buffer, cannot overrun it.
-  unsetenv("COB_LIBRARY_PATH");
+  sys::set_environment("COB_LIBRARY_PATH", nullptr);
   static const bool registered = std::atexit(at_exit) == 0;
   if (std::fflush(stdout) != 0) {
     failure = {exit_output, "cannot flush standard output before the call: " + reason()};
@@ -158,8 +157,8 @@ std::optional<CallOutcome> call_module(const std::vector<std::string> &folders, 
   // cannot be loaded.
   std::optional<sys::Spare> spare;
   std::optional<sys::SetAside> held, aside;
-  const bool set = spare.emplace().ok() && held.emplace(STDOUT_FILENO).ok() &&
-                   (!registered || !sys::descriptor_open(STDERR_FILENO) || aside.emplace(STDERR_FILENO).ok());
+  const bool set = spare.emplace().ok() && held.emplace(sys::standard_output).ok() &&
+                   (!registered || !sys::descriptor_open(sys::standard_error) || aside.emplace(sys::standard_error).ok());
   if (!set) {
     failure = {exit_output, "cannot set standard output and error aside during the call: " + reason()};
     return std::nullopt;

@@ -103,6 +103,15 @@ void ignore_write_signals() {
 
 bool descriptor_open(int fd) { return fcntl(fd, F_GETFD) != -1; }
 
+bool readable(const std::string &file) { return access(file.c_str(), R_OK) == 0; }
+
+void set_environment(const char *name, const char *value) {
+  if (value != nullptr)
+    setenv(name, value, 1);
+  else
+    unsetenv(name);
+}
+
 std::string program_folder() {
   std::error_code failed;
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", failed);

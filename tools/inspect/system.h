@@ -1,6 +1,6 @@
 // What the inspector asks of the operating system, in one place: signals,
-// its own folder, module loading, setting a descriptor aside, and the
-// image and output files. system.cpp is the POSIX version; a port (Windows:
+// the environment, its own folder, module files and loading, setting a
+// descriptor aside, and the image and output files. system.cpp is the POSIX version; a port (Windows:
 // O_BINARY, MoveFileEx for the replace, LoadLibrary and GetModuleFileName,
 // ';' between folders, ".dll") replaces that file and the constants.
 #ifndef ZORIVEL_INSPECT_SYSTEM_H
@@ -15,6 +15,7 @@ namespace zorivel::inspect::sys {
 
 inline constexpr char folder_separator = ':';  // in COB_LIBRARY_PATH
 inline constexpr const char *module_suffix = ".so";
+inline constexpr int standard_output = 1, standard_error = 2;
 
 // Ignores SIGPIPE and SIGXFSZ, so that a closed pipe or a file-size limit
 // makes a write fail (EPIPE, EFBIG) and be reported. Called before the
@@ -22,6 +23,9 @@ inline constexpr const char *module_suffix = ".so";
 void ignore_write_signals();
 
 bool descriptor_open(int fd);
+bool readable(const std::string &file);
+// Sets the variable name to value, or removes it where value is null.
+void set_environment(const char *name, const char *value);
 
 // The folder of the running program, or empty when it cannot be told.
 std::string program_folder();
