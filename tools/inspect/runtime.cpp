@@ -63,8 +63,8 @@ void *resolve(const std::vector<std::string> &folders, std::string &path, Failur
   std::string runtime_says, searched;
   for (const std::string &folder : folders) {
     // A name with a folder is looked for there alone: no ':' splits it.
-    const std::string name = folder + "/" + module_name;
-    const std::string file = folder + "/" + module_file;
+    const std::string name = std::string(folder).append("/").append(module_name);
+    const std::string file = name + sys::module_suffix;
     if (void *entry = cob_resolve_cobol(name.c_str(), 0, 0)) {
       path = file;
       return entry;
@@ -73,8 +73,8 @@ void *resolve(const std::vector<std::string> &folders, std::string &path, Failur
     if (sys::readable(file)) {
       // The loader's reason, which the runtime gives only in its warning.
       const std::string why = sys::load_failure(file);
-      failure = {exit_module_not_found,
-                 "cannot load '" + file + "': " + (why.empty() ? "" : why + "; ") + "libcob: " + runtime_says};
+      failure = {exit_module_not_found, std::string("cannot load '").append(file).append("': ").append(why)
+                                            .append(why.empty() ? "" : "; ").append("libcob: ").append(runtime_says)};
       return nullptr;
     }
     searched += (searched.empty() ? "" : ", ") + folder;
@@ -128,7 +128,8 @@ std::optional<std::vector<std::string>> module_folders(const std::optional<std::
     rest.remove_prefix(std::min(end + 1, rest.size()));
     if (folder.empty()) continue;
     if (const std::string problem = folder_problem(folder); !problem.empty()) {
-      failure = {exit_runtime_settings, "COB_LIBRARY_PATH folder '" + folder + "': " + problem};
+      failure = {exit_runtime_settings,
+                 std::string("COB_LIBRARY_PATH folder '").append(folder).append("': ").append(problem)};
       return std::nullopt;
     }
     folders.push_back(folder);
