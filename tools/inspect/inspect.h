@@ -149,7 +149,7 @@ std::span<const ExitCodeDoc> exit_code_docs();
 std::string option_text(const OptionDoc &doc);  // lines separated by '\n'
 // The usage lines ("Usage: zorivel-inspect ...", then the other forms) and
 // the description paragraph.
-extern const char *const help_synopsis;
+std::string help_synopsis();
 extern const char *const help_description;
 
 // Why the runtime cannot use folder as a module's folder, or empty: it

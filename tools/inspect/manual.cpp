@@ -51,7 +51,8 @@ int main(int argc, char **argv) {
                      "COMMONMEMORY area decoded\n.SH SYNOPSIS\n.nf\n";
   // One line per form, the program's name in bold.
   constexpr std::string_view program = "zorivel-inspect";
-  for (std::string_view rest = help_synopsis; !rest.empty();) {
+  const std::string synopsis = help_synopsis();
+  for (std::string_view rest = synopsis; !rest.empty();) {
     std::string_view line = rest.substr(0, rest.find('\n'));
     rest.remove_prefix(std::min(line.size() + 1, rest.size()));
     line.remove_prefix(line.find(program) + program.size());

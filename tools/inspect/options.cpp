@@ -7,10 +7,24 @@
 
 namespace zorivel::inspect {
 
-const char *const help_synopsis =
-    "Usage: zorivel-inspect [--format table|json|hex] [--module-dir DIR] [--dump FILE]\n"
-    "       zorivel-inspect --image FILE [--format table|json|hex] [--dump FILE]\n"
-    "       zorivel-inspect --image FILE --check [--format table|json|hex] [--module-dir DIR]\n";
+namespace {
+
+// "table|json|hex", or with between ", " and last " or ": "table, json or hex".
+std::string format_names(std::string_view between, std::string_view last) {
+  std::string names;
+  for (size_t i = 0; i < formats().size(); ++i)
+    names.append(i == 0 ? "" : i + 1 < formats().size() ? between : last).append(formats()[i].name);
+  return names;
+}
+
+}  // namespace
+
+std::string help_synopsis() {
+  const std::string format = "[--format " + format_names("|", "|") + "]";
+  return "Usage: zorivel-inspect " + format + " [--module-dir DIR] [--dump FILE]\n" +
+         "       zorivel-inspect --image FILE " + format + " [--dump FILE]\n" +
+         "       zorivel-inspect --image FILE --check " + format + " [--module-dir DIR]\n";
+}
 
 const char *const help_description =
     "Calls the ZORIVEL module through the GnuCOBOL runtime, then reads the\n"
@@ -78,7 +92,8 @@ std::string indented(std::string_view text, std::string_view indent) {
 
 std::string value_error(std::string_view name, std::string_view value) {
   if (value.empty()) return "option '--" + std::string(name) + "' needs a non-empty value";
-  if (name == "format" && !format_named(value)) return "unknown format '" + std::string(value) + "' (table, json or hex)";
+  if (name == "format" && !format_named(value))
+    return "unknown format '" + std::string(value) + "' (" + format_names(", ", " or ") + ")";
   if (name == "module-dir")
     if (const std::string problem = folder_problem(value); !problem.empty())
       return "--module-dir '" + std::string(value) + "': " + problem;
@@ -164,7 +179,7 @@ std::optional<Options> parse_options(int argc, char **argv, std::string &error) 
 
 std::string usage(const std::string &module_folder) {
   constexpr std::string_view indent = "                    ";
-  std::string out = std::string(help_synopsis) + "\n" + help_description + "\nOptions:\n";
+  std::string out = help_synopsis() + "\n" + help_description + "\nOptions:\n";
   for (const OptionDoc &doc : options_table) {
     std::string head = doc.short_name != 0 ? std::string("  -") + doc.short_name + ", " : "  ";
     head += std::string("--") + doc.long_name + (doc.value ? std::string(" ") + doc.value : "");
