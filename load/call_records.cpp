@@ -7,8 +7,8 @@
 
 #include "area/commonmemory.h"
 #include "area/descriptors.h"
+#include "area/literals.h"
 #include "area/text.h"
-#include "load/literals.h"
 
 namespace zorivel {
 namespace {
@@ -65,7 +65,8 @@ constinit cob_field trailer_source_field = {sizeof trailer_source, trailer_sourc
                                             &binary_2_attr};
 
 // The descriptor of each record's cdr-quantity in turn, pointed at the
-// area right before its move.
+// area right before its move. Static, not the step's local: cob_move takes
+// its address, which would give the step a stack canary.
 constinit cob_field quantity_field = {ZORIVEL_CDR_QUANTITY_WIDTH, nullptr, &binary_4_attr};
 
 }  // namespace

@@ -26,7 +26,8 @@ static const struct zorivel_field *find(const struct zorivel_field *fields, size
 static long locate(const char *record, unsigned n, const char *name,
                    const struct zorivel_field **field) {
   if (strcmp(record, "tariff-entry") == 0 && n >= 1 && n <= ZORIVEL_TARIFF_ENTRIES) {
-    *field = find(zorivel_tariff_entry_fields, ZORIVEL_COUNT_OF_(zorivel_tariff_entry_fields), name);
+    *field = find(zorivel_tariff_entry_fields, ZORIVEL_COUNT_OF_(zorivel_tariff_entry_fields),
+                  name);
     return *field ? (long)(ZORIVEL_TARIFF_ENTRY(n) + (*field)->offset) : -1;
   }
   if (strcmp(record, "cdr-entry") == 0 && n >= 1 && n <= ZORIVEL_CDR_ENTRIES) {
