@@ -40,9 +40,14 @@ constinit cob_field result_word_field = {sizeof result_word, result_word, &resul
   X(xml_code) X(xml_event) X(xml_information) X(xml_namespace) X(xml_nnamespace) \
   X(xml_namespace_prefix) X(xml_nnamespace_prefix) X(xml_ntext) X(xml_text)       \
   X(json_code) X(json_status)
-#define ZORIVEL_SIZE_(member) +sizeof(cob_module::member)
-constexpr size_t register_bytes = 0 ZORIVEL_XML_JSON_REGISTERS(ZORIVEL_SIZE_);
-#undef ZORIVEL_SIZE_
+#define ZORIVEL_REGISTER_SIZE_(member) sizeof(decltype(cob_module::member)),
+constexpr size_t register_sizes[] = {ZORIVEL_XML_JSON_REGISTERS(ZORIVEL_REGISTER_SIZE_)};
+#undef ZORIVEL_REGISTER_SIZE_
+constexpr size_t register_bytes = [] {
+  size_t bytes = 0;
+  for (size_t size : register_sizes) bytes += size;
+  return bytes;
+}();
 static_assert(offsetof(cob_module, xml_code) ==
               offsetof(cob_module, module_sources) + sizeof(cob_module::module_sources));
 static_assert(offsetof(cob_module, xml_code) + register_bytes == offsetof(cob_module, gc_version));
