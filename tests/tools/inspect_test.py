@@ -24,6 +24,7 @@ import shutil
 import stat
 import struct
 import subprocess
+import sys
 import tempfile
 import unittest
 
@@ -37,32 +38,18 @@ BUILD_DIR = os.environ["ZORIVEL_BUILD_DIR"]
 MANUAL = os.environ["ZORIVEL_MANUAL"]
 MANUAL_MODULE_DIR = os.environ["ZORIVEL_MANUAL_MODULE_DIR"]
 
-SUMMARY = "ZORIVEL: tariff=05 cdrs=08 loaded"
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+import oracle  # noqa: E402  (the tests' one source of the expected area)
 
-# What the area holds after a call, written out here and not taken from the
-# module's sources.
+# What the area holds after a call and the summary line, from the oracle.
+SUMMARY = oracle.LINE
+PLANS = oracle.PLANS
+RECORDS = oracle.RECORDS
 TARIFF_FIELDS = ["plan-code", "plan-name"] + ["tariff-value-%d" % i for i in range(1, 8)]
 TARIFF_WIDTHS = [3, 8, 4, 2, 4, 2, 2, 2, 2]
-PLANS = [
-    ("P01", "BASIC   ", 3000, 20, 6000, 20, 50, 10, 30),
-    ("P02", "BUSINESS", 8000, 10, 30000, 15, 30, 5, 20),
-    ("P03", "UNLIMIT ", 20000, 5, 120000, 5, 20, 3, 10),
-    ("P04", "DATA    ", 5000, 0, 0, 0, 0, 0, 20),
-    ("P05", "CHEAP   ", 1000, 30, 1800, 30, 150, 100, 50),
-]
 CDR_FIELDS = ["cdr-id", "calling-number", "called-number", "start-time",
               "cdr-quantity", "cdr-type", "cdr-flag"]
 CDR_WIDTHS = [10, 11, 11, 14, 4, 2, 1]
-RECORDS = [
-    ("CDR0000001", "86138001380", "86139009990", "20250601083000", 120, "01", "N"),
-    ("CDR0000002", "86138001380", "86137007770", "20250601084500", 45, "01", "N"),
-    ("CDR0000003", "86138001380", "86136006660", "20250601090000", 300, "01", "N"),
-    ("CDR0000004", "86139002100", "86138001380", "20250601100000", 600, "01", "N"),
-    ("CDR0000005", "86139002100", "86138001380", "20250601110000", 1, "02", "N"),
-    ("CDR0000006", "86137005500", "86139002100", "20250601120000", 1200, "01", "Y"),
-    ("CDR0000007", "86138001380", "86136006660", "20250601130000", 900, "03", "N"),
-    ("CDR0000008", "86137005500", "86135005550", "20250601140000", 1800, "01", "N"),
-]
 TARIFF_OFFSETS = [0, 29, 58, 87, 116]
 CDR_OFFSETS = [147, 200, 253, 306, 359, 412, 465, 518]
 
@@ -262,18 +249,19 @@ class HexAfterCall(Case):
 
     def test_decoded_values(self):
         fields = hex_lines(self.call("--format", "hex"))
-        for name, hex_text, value in [
-            ("plan-name(3)", "55 4E 4C 49 4D 49 54 20", '"UNLIMIT "'),
-            ("tariff-value-3(3)", "00 01 D4 C0", "120000"),
-            ("tariff-value-2(4)", "00 00", "0"),
-            ("tariff-count", "05", "5"),
-            ("cdr-quantity(5)", "00 00 00 01", "1"),
-            ("cdr-flag(6)", "59", '"Y"'),
-            ("trailer-field-1", "00 05", "5"),
-            ("trailer-field-2", "00 00 00 00", "zeros"),
+        plan_3, plan_4 = PLANS[2], PLANS[3]
+        for name, data, value in [
+            ("plan-name(3)", plan_3[1].encode("ascii"), '"%s"' % plan_3[1]),
+            ("tariff-value-3(3)", plan_3[4].to_bytes(4, "big"), str(plan_3[4])),
+            ("tariff-value-2(4)", plan_4[3].to_bytes(2, "big"), str(plan_4[3])),
+            ("tariff-count", bytes([5]), "5"),
+            ("cdr-quantity(5)", RECORDS[4][4].to_bytes(4, "big"), str(RECORDS[4][4])),
+            ("cdr-flag(6)", RECORDS[5][6].encode("ascii"), '"%s"' % RECORDS[5][6]),
+            ("trailer-field-1", bytes.fromhex("00 05"), "5"),
+            ("trailer-field-2", bytes(4), "zeros"),
         ]:
             with self.subTest(field=name):
-                self.assertEqual(fields[name][1:], (bytes.fromhex(hex_text), value))
+                self.assertEqual(fields[name][1:], (data, value))
 
 
 class ImageFile(Case):
