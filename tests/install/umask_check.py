@@ -1,0 +1,43 @@
+#!/usr/bin/env python3
+"""`cmake --install` under a umask that keeps everyone else out (077, and
+027): every folder it makes is still readable and searchable by others,
+and so is every file, as `install -d -m 755` and CMake's file modes have it.
+
+    umask_check.py <cmake> <build folder> <scratch folder>
+"""
+import os
+import shutil
+import stat
+import subprocess
+import sys
+
+
+def main():
+    cmake, build, scratch = sys.argv[1:4]
+    failures = []
+    for mask in ("077", "027"):
+        prefix = os.path.join(scratch, "umask-" + mask, "prefix")
+        shutil.rmtree(os.path.dirname(prefix), ignore_errors=True)
+        run = subprocess.run(["sh", "-c", 'umask "$1" && exec "$2" --install "$3" --prefix "$4"', "-",
+                              mask, cmake, build, prefix], capture_output=True, text=True)
+        if run.returncode != 0:
+            failures.append(f"umask {mask}: cmake --install failed: {run.stderr[-2000:]}")
+            continue
+        for folder, dirs, files in os.walk(prefix):
+            for path, needed in [(folder, stat.S_IROTH | stat.S_IXOTH)] + \
+                                [(os.path.join(folder, f), stat.S_IROTH) for f in files]:
+                mode = os.lstat(path).st_mode
+                if not stat.S_ISLNK(mode) and mode & needed != needed:
+                    failures.append(f"umask {mask}: {os.path.relpath(path, prefix) or '.'} has mode "
+                                    f"{stat.S_IMODE(mode):04o}, closed to other users")
+    for f in failures:
+        print("umask_check: FAIL " + f)
+    if failures:
+        return 1
+    shutil.rmtree(scratch, ignore_errors=True)
+    print("umask_check: under umask 077 and 027 every installed folder and file is readable by others")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
