@@ -201,6 +201,30 @@ class Paths(unittest.TestCase):
         self.assertIn("the folder '%s' has a ';', which CMake cannot take in a path" % clone, run.stderr)
         self.assertEqual(sorted(os.listdir(cache.tmp.name)), ["a;b", "bin", "cache"])
 
+    def test_build_and_install_in_folders_with_spaces_and_leading_dashes(self):
+        """build.sh from a clone, into a build folder and then an install
+        prefix, each named with a leading '-' and a space (the module and the
+        inspector only; the prefix is the one this environment's cache has)."""
+        have = subprocess.run(["bash", os.path.join(SCRIPTS, "gnucobol.sh")], capture_output=True, text=True,
+                              env=dict(os.environ, ZORIVEL_MIRROR=CLOSED_MIRROR), timeout=120)
+        if have.returncode != 0:
+            self.skipTest("scripts/gnucobol.sh has no GnuCOBOL 3.2 at hand here without fetching: "
+                          + last_line(have.stderr))
+        with tempfile.TemporaryDirectory() as tmp:
+            clone = os.path.join(tmp, "-a clone", "zorivel")
+            shutil.copytree(SOURCE, clone, symlinks=True,
+                            ignore=lambda d, names: [n for n in names
+                                                     if n.startswith(("build", ".git")) and d == SOURCE])
+            build, prefix = os.path.join(tmp, "-the build"), os.path.join(tmp, "-an install", "prefix")
+            env = dict(os.environ, ZORIVEL_BUILD=build, ZORIVEL_MIRROR=CLOSED_MIRROR)
+            for command in (["bash", "--", "-a clone/zorivel/scripts/build.sh", "-DZORIVEL_TESTS=OFF",
+                             "-DZORIVEL_BENCH=OFF"],
+                            ["cmake", "--install", build, "--prefix", prefix]):
+                run = subprocess.run(command, cwd=tmp, env=env, capture_output=True, text=True, timeout=600)
+                self.assertEqual(run.returncode, 0, run.stderr[-3000:])
+            for installed in ("lib/zorivel/ZORIVEL.so", "bin/zorivel-inspect", "share/zorivel/copy/COMMONMEMORY.cpy"):
+                self.assertTrue(os.path.isfile(os.path.join(prefix, installed)), installed)
+
     def test_jobs(self):
         for jobs in ("0", "many", "-3", "2 4"):
             with self.subTest(jobs):
