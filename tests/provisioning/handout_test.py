@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """What the provisioning scripts hand out, and what they refuse: damaged
-prefixes, runtimes that cannot be had against steps that failed, unusual
-folders and settings, and a cache folder that fills up. No network (the
+prefixes, fetched files that miss their pins, runtimes that cannot be had
+against steps that failed, unusual folders and settings (one build of the
+module in such folders), and a cache folder that fills up. No network (the
 mirror is a closed local port) and no GnuCOBOL build: the prefixes are the
 small fakes of provisioning_test.py, and the full-disk cases unpack the real
 pinned files, copied from the cache of the build's own GnuCOBOL 3.2, into a
@@ -86,6 +87,41 @@ class Damaged(unittest.TestCase):
                 self.assertIn(reason, run.stderr.split("it is damaged (", 1)[1].split("\n", 1)[0])
                 self.assertIn("fetching the trixie source of gnucobol3", run.stderr)
                 self.assertFalse(os.path.exists(prefix), run.stderr)
+
+
+class Fetched(unittest.TestCase):
+    """What apt-get source left is checked against the pins, and a miss names
+    the file that was expected. apt-get is stood in for by a function that
+    leaves what a changed source package would."""
+
+    def fetch(self, cache, leaves):
+        script = r'''
+prov_name=gnucobol.sh
+source "$1"
+prov_apt_init() { prov_apt_opts=(); prov_mirror=http://mirror.invalid/debian; }
+leaves=$2
+prov_apt() { [[ $* != *source* ]] || eval "$leaves"; }
+prov_fetch_cob_source
+'''
+        return subprocess.run(["bash", "-c", script, "-", os.path.join(SCRIPTS, "provision.sh"), leaves],
+                              env=dict(os.environ, ZORIVEL_CACHE=cache.path), capture_output=True, text=True,
+                              timeout=60)
+
+    def test_what_apt_left(self):
+        for what, leaves, message in [
+            ("a tarball of another name", "echo x >gnucobol3_3.2.1.orig.tar.xz",
+             "apt-get source gnucobol3=3.2-3 gave no gnucobol3_3.2.orig.tar.xz in {src} (the package's files are "
+             "named otherwise now; it holds: gnucobol3_3.2.1.orig.tar.xz)"),
+            ("other bytes", "echo x >gnucobol3_3.2.orig.tar.xz",
+             "{src}/gnucobol3_3.2.orig.tar.xz does not have the pinned sha256 " + KEY_32.split()[0] +
+             " (its sha256 is 73cb3858a687a8494ca3323053016282f3dad39d42cf62ca4e79dda2aac7d9ac)"),
+        ]:
+            with self.subTest(what):
+                cache = Cache(self)
+                run = self.fetch(cache, leaves)
+                src = os.path.join(cache.path, "apt", "src")
+                self.assertEqual(run.returncode, 1, run.stderr)
+                self.assertIn(message.format(src=src), last_line(run.stderr))
 
 
 class Runtimes(unittest.TestCase):
