@@ -39,7 +39,9 @@ prov_step="making the output folder $out"
 mkdir -p -- "$out"
 out=$(cd -- "$out" && pwd)
 
+prov_step="installing what the build needs (scripts/deps.sh)"
 bash "$root/scripts/deps.sh"
+prov_step="providing GnuCOBOL 3.2 (scripts/gnucobol.sh)"
 cob_prefix=$(bash "$root/scripts/gnucobol.sh" | tail -n 1)
 
 # git_field FORMAT: a field of the last commit (git log --format); fails with
@@ -166,6 +168,7 @@ depends=$(cd "$work" && dpkg-shlibdeps -O -l"$cob_prefix/lib" \
           sed -n 's/^shlibs:Depends=//p')
 [[ $depends == *"libcob4 (>= 3.2)"* ]] || die "dpkg-shlibdeps gave no libcob4 (>= 3.2): $depends"
 
+prov_step="writing the control files in $pkg/DEBIAN"
 mkdir -p "$pkg/DEBIAN"
 (cd "$pkg" && find usr -type f -print0 | sort -z | xargs -0 md5sum) >"$pkg/DEBIAN/md5sums"
 installed_size=$(du -sk --apparent-size --exclude=DEBIAN "$pkg" | cut -f1)
@@ -186,6 +189,7 @@ name=zorivel-$version-linux-$arch
 stage=$work/archive/$name
 prov_step="installing into $stage"
 cmake --install "$work/tar-build" --prefix "$stage" >&2
+prov_step="preparing the archive's files in $stage"
 strip_binaries "$stage"
 find "$stage" -type d -exec chmod 0755 {} +
 find "$stage" -type f ! -path '*/bin/*' -exec chmod 0644 {} +

@@ -296,6 +296,7 @@ prov_commit_checked() {
 # prov_mirror. SOURCES-LINE has @MIRROR@ where the mirror goes.
 prov_apt_init() {
   local dir=$1 line=$2
+  prov_step="setting up the private apt configuration in $dir"
   prov_mirror=${ZORIVEL_MIRROR:-}
   if [[ -z $prov_mirror ]]; then
     # shellcheck disable=SC2016 # apt's own $(FIELD) placeholders
@@ -377,7 +378,6 @@ prov_fetch_source() {
     prov_sha256_ok "$src/${pins[i]}" "${pins[i + 1]}" || missing=1
   done
   ((missing)) || return 0
-  prov_step="setting up the private apt configuration in $dir"
   prov_apt_init "$dir" "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] @MIRROR@ $suite main"
   mkdir -p -- "$src"
   say "fetching the $suite source of $package from $prov_mirror"

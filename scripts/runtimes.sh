@@ -149,7 +149,7 @@ provide() {
   case $1 in
     3.3-dev|4.0-dev) snapshot "$1" ;;
     3.1.2-debian12) old_runtime ;;
-    3.2-multiarch) bash "$root/scripts/gnucobol.sh" --multiarch | tail -n 1 ;;
+    3.2-multiarch) exec bash "$root/scripts/gnucobol.sh" --multiarch ;;
     *) die "unknown runtime '$1' (3.3-dev, 4.0-dev, 3.1.2-debian12, 3.2-multiarch, --cmake-args)" ;;
   esac
 }
