@@ -7,14 +7,15 @@ cob_set_library_path copies into an 8 KiB stack buffer without a bound, ends
 the program with an abort (the stack protector's or fortify's) instead of a
 crash on an overwritten stack.
 
-    check_libcob.py <readelf> <prefix>... [--no-run]
+    check_libcob.py <readelf> <emulator> <prefix>...
 
 Each prefix's cob-config names its library folder (-L); its cobcrun is the
-program that is started (--no-run: only the ELF checks, as for a prefix of
-another processor).
+program that is started, through <emulator> (one space-separated command,
+qemu-user for a cross build's target; empty in a native build).
 """
 import os
 import re
+import shlex
 import signal
 import subprocess
 import sys
@@ -54,11 +55,11 @@ def elf_failures(readelf, library):
     return failures, fortified
 
 
-def long_path_failure(prefix, libdir):
+def long_path_failure(prefix, libdir, emulator):
     """The 9,000-byte COB_LIBRARY_PATH: an abort with the protector's message."""
     env = dict(os.environ, COB_LIBRARY_PATH="a" * 9000,
                LD_LIBRARY_PATH=libdir + (":" + os.environ["LD_LIBRARY_PATH"] if os.environ.get("LD_LIBRARY_PATH") else ""))
-    run = subprocess.run([os.path.join(prefix, "bin", "cobcrun"), "ZORIVEL_NO_SUCH_PROGRAM"], env=env,
+    run = subprocess.run([*emulator, os.path.join(prefix, "bin", "cobcrun"), "ZORIVEL_NO_SUCH_PROGRAM"], env=env,
                          capture_output=True, text=True, timeout=60)
     if run.returncode == -signal.SIGABRT and any(m in run.stderr for m in ABORT_MESSAGES):
         return None
@@ -67,23 +68,19 @@ def long_path_failure(prefix, libdir):
 
 
 def main():
-    args = sys.argv[1:]
-    run_programs = "--no-run" not in args
-    args = [a for a in args if a != "--no-run"]
-    readelf, prefixes = args[0], args[1:]
+    readelf, emulator, prefixes = sys.argv[1], shlex.split(sys.argv[2]), sys.argv[3:]
     failed = False
     for prefix in prefixes:
         libdir, library = libcob_of(prefix)
         failures, fortified = elf_failures(readelf, library)
-        if run_programs:
-            failure = long_path_failure(prefix, libdir)
-            if failure:
-                failures.append(failure)
+        failure = long_path_failure(prefix, libdir, emulator)
+        if failure:
+            failures.append(failure)
         for f in failures:
             print(f"check_libcob: FAIL {library}: {f}")
         if not failures:
-            print(f"check_libcob: {library}: RELRO, BIND_NOW, stack protector, {len(fortified)} fortified calls"
-                  + (", the long COB_LIBRARY_PATH aborts" if run_programs else ""))
+            print(f"check_libcob: {library}: RELRO, BIND_NOW, stack protector, {len(fortified)} fortified calls, "
+                  "the long COB_LIBRARY_PATH aborts")
         failed = failed or bool(failures)
     return 1 if failed else 0
 
