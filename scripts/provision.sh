@@ -6,8 +6,8 @@
 # A provisioned prefix lives in the cache folder and is only ever made in one
 # step: it is built (or unpacked) in a temporary build.* folder of the cache,
 # checked, stamped with a key, and renamed into place. A prefix that carries
-# its stamp is never removed or changed again, so a prefix that one run
-# printed stays good while other runs work. Fetching and building happen
+# its stamp is never removed or changed again while it works, so a prefix
+# that one run printed stays good while other runs work. Fetching and building happen
 # under one lock on the cache; the run that holds it removes what killed
 # runs left: build.* folders, and the prefix it is to make when that has no
 # stamp (a half install of an older version of these scripts).
@@ -132,7 +132,8 @@ prov_ready() {
 # cob-config reports a version and names a library folder (-L), and its
 # cobcrun runs with that folder first on the library path and every symbol
 # bound, loading the libcob of that folder. Otherwise prints what is wrong.
-prov_check() {
+# A subshell: the loader settings stay in it.
+prov_check() (
   local prefix=$1 out libdir
   if ! out=$("$prefix/bin/cob-config" --version 2>&1) || [[ -z $out ]]; then
     echo "its cob-config does not run or reports no version${out:+: ${out%%$'\n'*}}"
@@ -153,7 +154,7 @@ prov_check() {
     echo "its cobcrun does not load the libcob in $libdir"
     return 1
   fi
-} 2>/dev/null
+) 2>/dev/null
 
 # prov_usable PREFIX KEY [GNUCOBOL-PREFIX]: PREFIX is complete with KEY and
 # prov_check finds the GnuCOBOL in it (GNUCOBOL-PREFIX, default PREFIX)
