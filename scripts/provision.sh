@@ -78,6 +78,9 @@ readonly -a prov_cob_configure=(--without-db --without-curses --without-xml2 --w
 prov_buildflags() {
   local -a env=("DEB_BUILD_MAINT_OPTIONS=hardening=+all reproducible=-fixfilepath,-fixdebugpath")
   [[ $1 == host ]] || env+=("DEB_HOST_ARCH=$1")
+  command -v dpkg-buildflags >/dev/null 2>&1 ||
+    die "dpkg-buildflags is missing (apt-get install dpkg-dev): a private GnuCOBOL is built with its flags"
+  prov_step="reading Debian's build flags (dpkg-buildflags${1:+ for $1})"
   prov_cflags=$(env "${env[@]}" dpkg-buildflags --get CFLAGS)
   prov_cppflags=$(env "${env[@]}" dpkg-buildflags --get CPPFLAGS)
   prov_ldflags=$(env "${env[@]}" dpkg-buildflags --get LDFLAGS)
