@@ -20,6 +20,7 @@ import shutil
 import signal
 import subprocess
 import sys
+import tarfile
 import tempfile
 import time
 import unittest
@@ -85,7 +86,12 @@ class Runs(Case):
         other, special = (os.path.join(self.scratch, n) for n in ("other-user", "special"))
         cache = self.other_cache()
         work = os.path.join(ARGS.work, "runs")  # the two runs' own, as in one clone
-        first = start(other, work, HOME=home, ZORIVEL_CACHE=cache)
+        # package.build's SOURCE_DATE_EPOCH (every member of its archive has that
+        # time), should a commit have come since.
+        archive = next(os.path.join(ARGS.packages, n) for n in os.listdir(ARGS.packages) if n.endswith(".tar.gz"))
+        with tarfile.open(archive) as members:
+            epoch = str(int(members.getmembers()[0].mtime))
+        first = start(other, work, HOME=home, ZORIVEL_CACHE=cache, SOURCE_DATE_EPOCH=epoch)
         time.sleep(2)  # the second starts while the first builds
         second = start(special, work, ZORIVEL_MAINTAINER=MAINTAINER)
         results = [finish(first), finish(second)]
