@@ -44,20 +44,21 @@ bash "$root/scripts/deps.sh"
 prov_step="providing GnuCOBOL 3.2 (scripts/gnucobol.sh)"
 cob_prefix=$(bash "$root/scripts/gnucobol.sh" | tail -n 1)
 
-# git_field FORMAT: a field of the last commit (git log --format); fails with
-# what git said.
+# git_field VARIABLE FORMAT: sets VARIABLE to a field of the last commit (git
+# log --format), or ends the script with what git said. (Not through a
+# command substitution: the script must end here, in one line.)
 git_field() {
   local value
-  if ! value=$(git -C "$root" log -1 --format="$1" 2>&1); then
+  if ! value=$(git -C "$root" log -1 --format="$2" 2>&1); then
     if [[ $value == *"dubious ownership"* ]]; then
       die "git refuses to read $root: dubious ownership (the clone belongs to another user than $(id -un)); mark it safe with: git config --global --add safe.directory '$root', or set SOURCE_DATE_EPOCH and ZORIVEL_MAINTAINER"
     fi
     die "$root is not a git clone that git can read (${value%%$'\n'*}): set SOURCE_DATE_EPOCH and ZORIVEL_MAINTAINER"
   fi
-  printf '%s\n' "$value"
+  printf -v "$1" '%s' "$value"
 }
 
-[[ -n ${SOURCE_DATE_EPOCH:-} ]] || SOURCE_DATE_EPOCH=$(git_field %ct)
+[[ -n ${SOURCE_DATE_EPOCH:-} ]] || git_field SOURCE_DATE_EPOCH %ct
 [[ $SOURCE_DATE_EPOCH =~ ^[0-9]+$ ]] || die "SOURCE_DATE_EPOCH must be seconds since 1970, not '$SOURCE_DATE_EPOCH'"
 export SOURCE_DATE_EPOCH LC_ALL=C TZ=UTC
 umask 022
@@ -66,10 +67,11 @@ version=$(sed -n 's/^project(ZORIVEL VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLis
 [[ -n $version ]] || die "no version in CMakeLists.txt"
 revision=${ZORIVEL_DEB_REVISION:-1}
 [[ $revision =~ ^[0-9A-Za-z.+~]+$ ]] || die "ZORIVEL_DEB_REVISION '$revision' is not a Debian revision (digits, letters, . + ~)"
-maintainer=${ZORIVEL_MAINTAINER:-$(git_field '%an <%ae>')}
+maintainer=${ZORIVEL_MAINTAINER:-}
+[[ -n $maintainer ]] || git_field maintainer '%an <%ae>'
 # One line, "Name <address>": the control file and the changelog take it so.
 [[ $maintainer =~ ^[^[:cntrl:]\<\>]*[^[:cntrl:][:space:]\<\>][[:space:]]+\<[^[:cntrl:][:space:]\<\>]+@[^[:cntrl:][:space:]\<\>]+\>$ ]] ||
-  die "the maintainer '$maintainer' is not one line of the form Name <address>; set ZORIVEL_MAINTAINER"
+  die "the maintainer ${maintainer@Q} is not one line of the form Name <address>; set ZORIVEL_MAINTAINER"
 debarch=$(dpkg-architecture -qDEB_HOST_ARCH)
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 arch=$(uname -m)
@@ -91,10 +93,12 @@ prov_watched=("output folder" "$out" "work folder" "$work")
 # the project's own flags come after them, its own folder maps too (so the
 # map of the current folder is left out). CMake takes no CPPFLAGS.
 prov_step="reading Debian's build flags"
-CFLAGS=$(DEB_BUILD_MAINT_OPTIONS="hardening=+all reproducible=-fixfilepath,-fixdebugpath" dpkg-buildflags --get CFLAGS)
-CXXFLAGS=$(DEB_BUILD_MAINT_OPTIONS="hardening=+all reproducible=-fixfilepath,-fixdebugpath" dpkg-buildflags --get CXXFLAGS)
-CPPFLAGS=$(DEB_BUILD_MAINT_OPTIONS="hardening=+all reproducible=-fixfilepath,-fixdebugpath" dpkg-buildflags --get CPPFLAGS)
-LDFLAGS=$(DEB_BUILD_MAINT_OPTIONS="hardening=+all reproducible=-fixfilepath,-fixdebugpath" dpkg-buildflags --get LDFLAGS)
+export DEB_BUILD_MAINT_OPTIONS="hardening=+all reproducible=-fixfilepath,-fixdebugpath"
+CFLAGS=$(dpkg-buildflags --get CFLAGS)
+CXXFLAGS=$(dpkg-buildflags --get CXXFLAGS)
+CPPFLAGS=$(dpkg-buildflags --get CPPFLAGS)
+LDFLAGS=$(dpkg-buildflags --get LDFLAGS)
+unset DEB_BUILD_MAINT_OPTIONS
 export CFLAGS="$CPPFLAGS $CFLAGS" CXXFLAGS="$CPPFLAGS $CXXFLAGS" LDFLAGS
 
 # fill TEMPLATE NAME=VALUE...: TEMPLATE with each @NAME@ replaced by VALUE as

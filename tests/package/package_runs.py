@@ -172,6 +172,11 @@ class FullOutdir(Case):
 class Refusals(Case):
     """Settings refused before anything is built, with the reason."""
 
+    def assert_one_error(self, stderr, message):
+        errors = [line for line in stderr.splitlines() if line.startswith("package.sh: error: ")]
+        self.assertEqual(len(errors), 1, stderr)
+        self.assertIn(message, errors[0])
+
     def test_settings(self):
         for what, env, message in [
             ("maintainer without an address", {"ZORIVEL_MAINTAINER": "Billing"}, "is not one line of the form"),
@@ -188,7 +193,7 @@ class Refusals(Case):
                 out = os.path.join(self.scratch, what.replace(" ", "-"))
                 rc, stdout, err = finish(start(out, **env), timeout=300)
                 self.assertEqual((rc, stdout), (1, ""), err)
-                self.assertIn(message, err)
+                self.assert_one_error(err, message)
                 self.assertFalse(os.path.exists(out) and os.listdir(out), err)
 
     def test_another_users_clone(self):
@@ -207,7 +212,7 @@ class Refusals(Case):
         run = subprocess.run(["bash", os.path.join(clone, "scripts", "package.sh"), out], capture_output=True,
                              text=True, timeout=300, env=dict(os.environ, HOME=home, ZORIVEL_PACKAGE_WORK=ARGS.work))
         self.assertEqual((run.returncode, run.stdout), (1, ""), run.stderr)
-        self.assertIn("git refuses to read %s: dubious ownership" % clone, run.stderr)
+        self.assert_one_error(run.stderr, "git refuses to read %s: dubious ownership" % clone)
         self.assertIn("safe.directory", run.stderr)
         self.assertEqual(os.listdir(out), [], run.stderr)
 
