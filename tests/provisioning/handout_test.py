@@ -100,12 +100,12 @@ prov_name=gnucobol.sh
 source "$1"
 prov_apt_init() { prov_apt_opts=(); prov_mirror=http://mirror.invalid/debian; }
 leaves=$2
-prov_apt() { [[ $* != *source* ]] || eval "$leaves"; }
+prov_apt() { local a; for a; do [[ $a != source ]] || eval "$leaves"; done; }
 prov_fetch_cob_source
 '''
         return subprocess.run(["bash", "-c", script, "-", os.path.join(SCRIPTS, "provision.sh"), leaves],
-                              env=dict(os.environ, ZORIVEL_CACHE=cache.path), capture_output=True, text=True,
-                              timeout=60)
+                              env=dict(os.environ, ZORIVEL_CACHE=cache.path), cwd=cache.tmp.name,
+                              capture_output=True, text=True, timeout=60)
 
     def test_what_apt_left(self):
         for what, leaves, message in [
@@ -122,6 +122,7 @@ prov_fetch_cob_source
                 src = os.path.join(cache.path, "apt", "src")
                 self.assertEqual(run.returncode, 1, run.stderr)
                 self.assertIn(message.format(src=src), last_line(run.stderr))
+                self.assertEqual(sorted(os.listdir(cache.tmp.name)), ["bin", "cache"])
 
 
 class Runtimes(unittest.TestCase):
