@@ -47,10 +47,6 @@ std::vector<Field> decode_items(const Area &area, std::initializer_list<unsigned
 
 }  // namespace
 
-std::string Field::name() const {
-  return entry == 0 ? layout->name : std::string(layout->name) + "(" + std::to_string(entry) + ")";
-}
-
 AreaView decode(const Area &area) {
   return AreaView{
       decode_table(area, zorivel_tariff_entry_fields, ZORIVEL_TARIFF_TABLE,
@@ -93,16 +89,6 @@ std::string printable(std::string_view text) {
       std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
       out += escaped;
     }
-  }
-  return out;
-}
-
-std::string hex_bytes(const unsigned char *bytes, unsigned width) {
-  std::string out;
-  for (unsigned i = 0; i < width; ++i) {
-    char pair[4];
-    std::snprintf(pair, sizeof pair, i == 0 ? "%02X" : " %02X", bytes[i]);
-    out += pair;
   }
   return out;
 }
