@@ -2,8 +2,7 @@
 // image, and shows COMMONMEMORY decoded; with --check, compares the two.
 //
 // ZORIVEL_INSPECT_MODULE_DIR: the folder searched when nothing names one,
-// relative to the program's own: the module's build folder for the program
-// in the build tree, its installed folder for the installed one.
+// relative to the program's own (tools/CMakeLists.txt).
 #include <cstdio>
 #include <filesystem>
 #include <string>
