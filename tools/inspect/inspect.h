@@ -16,10 +16,8 @@
 
 namespace zorivel::inspect {
 
-// ----------------------------------------------------------------------
-// The area decoded field by field with the layout of area/commonmemory.h.
-// Decoding shows what the bytes hold; it checks nothing against the values
-// the module is meant to write.
+// The area decoded with the layout of area/commonmemory.h: what the bytes
+// hold, checked against nothing the module is meant to write.
 
 using Area = std::array<unsigned char, ZORIVEL_AREA_SIZE>;
 
@@ -63,7 +61,6 @@ std::vector<Difference> differences(const AreaView &image, const AreaView &modul
 // backslash as \\, so that no byte can act as a terminal control.
 std::string printable(std::string_view text);
 
-// ----------------------------------------------------------------------
 // What a run shows, and the formats it is shown in.
 
 struct CallOutcome {
@@ -94,7 +91,6 @@ struct Format {
 // Every format; the first is the default.
 std::span<const Format> formats();
 
-// ----------------------------------------------------------------------
 // The command line. The options and exit codes are kept as data, from
 // which both --help and the manual page are made.
 
@@ -118,12 +114,11 @@ enum ExitCode {
   exit_runtime_settings = 7,
 };
 
-// One option as --help and the manual page describe it: value names its
-// argument (null for none).
+// One option as --help and the manual page describe it.
 struct OptionDoc {
   const char *long_name;
-  char short_name;  // 0 for none
-  const char *value;
+  char short_name;    // 0 for none
+  const char *value;  // the argument's name, null for none
   const char *text;          // null: made from the formats (see option_text)
   bool lists_module_folder;  // the text ends in the default folder
 };
@@ -147,7 +142,6 @@ std::optional<Options> parse_options(int argc, char **argv, std::string &error);
 // COB_LIBRARY_PATH names one.
 std::string usage(const std::string &module_folder);
 
-// ----------------------------------------------------------------------
 // The libcob runtime's call of ZORIVEL.
 
 // Why a run ends early: the exit code and a message (escaped when shown).
