@@ -58,7 +58,6 @@ int32_t result_word(const CallOutcome &call) {
 
 // --- table: sections with aligned columns headed by the field names
 
-// Text as it is, a number with its bound, the zero-filled field in hex.
 std::string cell(const Field &field) {
   if (field.layout->kind == ZORIVEL_CHARACTERS) return printable(field.text());
   if (field.layout->kind == ZORIVEL_ZEROS) return hex_of(field);
