@@ -96,6 +96,16 @@ std::string indented(std::string_view text, std::string_view indent) {
   return out;
 }
 
+std::string value_error(std::string_view name, std::string_view value) {
+  if (value.empty()) return "option '--" + std::string(name) + "' needs a non-empty value";
+  if (name == "format" && !format_named(value))
+    return "unknown format '" + std::string(value) + "' (" + format_names(", ", " or ") + ")";
+  if (name == "module-dir")
+    if (const std::string problem = folder_problem(value); !problem.empty())
+      return "--module-dir '" + std::string(value) + "': " + problem;
+  return {};
+}
+
 }  // namespace
 
 std::string option_text(const OptionDoc &doc) {
@@ -147,23 +157,15 @@ std::optional<Options> parse_options(int argc, char **argv, std::string &error) 
       return std::nullopt;
     }
     const std::string_view name = got == 'h' ? "help" : options_table[(got >> 8) - 1].long_name;
-    const std::string value = optarg != nullptr ? optarg : "";
-    if (optarg != nullptr && value.empty()) {
-      error = "option '--" + std::string(name) + "' needs a non-empty value";
-    } else if (name == "format") {
-      options.format = format_named(value);
-      if (options.format == nullptr) error = "unknown format '" + value + "' (" + format_names(", ", " or ") + ")";
-    } else if (name == "module-dir") {
-      options.module_dir = value;
-      if (const std::string problem = folder_problem(value); !problem.empty())
-        error = "--module-dir '" + value + "': " + problem;
-    } else {
-      if (name == "help") options.help = true;
-      if (name == "check") options.check = true;
-      if (name == "image") options.image = value;
-      if (name == "dump") options.dump = value;
-    }
-    if (!error.empty()) return std::nullopt;
+    const std::string_view value = optarg != nullptr ? optarg : "";
+    if (optarg != nullptr)
+      if (error = value_error(name, value); !error.empty()) return std::nullopt;
+    if (name == "help") options.help = true;
+    if (name == "check") options.check = true;
+    if (name == "format") options.format = format_named(value);
+    if (name == "image") options.image = std::string(value);
+    if (name == "dump") options.dump = std::string(value);
+    if (name == "module-dir") options.module_dir = std::string(value);
   }
   if (optind < argc) {
     error = "unexpected argument '" + std::string(argv[optind]) + "'";
