@@ -119,8 +119,8 @@ struct OptionDoc {
   const char *long_name;
   char short_name;    // 0 for none
   const char *value;  // the argument's name, null for none
-  const char *text;          // null: made from the formats (see option_text)
-  bool lists_module_folder;  // the text ends in the default folder
+  const char *text = nullptr;        // null: made from the formats (option_text)
+  bool lists_module_folder = false;  // the text ends in the default folder
 };
 
 std::span<const OptionDoc> option_docs();

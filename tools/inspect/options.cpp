@@ -44,31 +44,28 @@ const char *const help_description =
 namespace {
 
 constexpr std::array<OptionDoc, 6> options_table{{
-    {"format", 0, "FORMAT", nullptr, false},
+    {"format", 0, "FORMAT"},
     {"image", 0, "FILE",
      "decode a 577-byte area image read from FILE instead of\n"
-     "calling the module (no runtime is used).",
-     false},
+     "calling the module (no runtime is used)."},
     {"check", 0, nullptr,
      "with --image: call the module as a run without --image\n"
      "does and compare FILE with the area the call wrote, field\n"
      "by field; show each field that differs (offset, field,\n"
      "entry, the image's value, the module's value; in JSON a\n"
      "differences array). Answers: has something overwritten\n"
-     "COMMONMEMORY since ZORIVEL loaded it?",
-     false},
+     "COMMONMEMORY since ZORIVEL loaded it?"},
     {"dump", 0, "FILE",
      "write the 577-byte area image to FILE (after the call,\n"
      "or the image read with --image). A regular FILE is\n"
      "replaced only once the whole image is written; standard\n"
-     "output or error, a device or a pipe is written directly.",
-     false},
+     "output or error, a device or a pipe is written directly."},
     {"module-dir", 0, "DIR",
      "look for ZORIVEL.so in DIR. Without it the folders of\n"
      "COB_LIBRARY_PATH are searched in order; when that is\n"
      "not set, this folder:",
      true},
-    {"help", 'h', nullptr, "show this text.", false},
+    {"help", 'h', nullptr, "show this text."},
 }};
 
 // In the order of ExitCode.
