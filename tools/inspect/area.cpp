@@ -1,9 +1,7 @@
 #include "tools/inspect/inspect.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <iterator>
 #include <span>
 
 namespace zorivel::inspect {
@@ -21,45 +19,34 @@ Field decode_field(const Area &area, const zorivel_field &layout, unsigned base,
   return field;
 }
 
-std::vector<Entry> decode_table(const Area &area, std::span<const zorivel_field> layout,
-                                unsigned first, unsigned entry_size, unsigned entries) {
+// Every entry of the table that fills item, whose entries have these fields.
+std::vector<Entry> decode_table(const Area &area, const zorivel_field &item,
+                                std::span<const zorivel_field> fields, unsigned entry_size) {
   std::vector<Entry> table;
-  for (unsigned n = 1; n <= entries; ++n) {
+  for (unsigned n = 1; n <= item.width / entry_size; ++n) {
     Entry entry;
-    for (const zorivel_field &f : layout)
-      entry.push_back(decode_field(area, f, first + entry_size * (n - 1), n));
+    for (const zorivel_field &f : fields)
+      entry.push_back(decode_field(area, f, item.offset + entry_size * (n - 1), n));
     table.push_back(std::move(entry));
   }
   return table;
 }
 
-// The area items at these offsets, which must be those of items.
-std::vector<Field> decode_items(const Area &area, std::initializer_list<unsigned> offsets) {
-  std::vector<Field> fields;
-  for (const unsigned offset : offsets)
-    fields.push_back(decode_field(
-        area,
-        *std::find_if(std::begin(zorivel_area_items), std::end(zorivel_area_items),
-                      [offset](const zorivel_field &item) { return item.offset == offset; }),
-        0, 0));
-  return fields;
-}
-
 }  // namespace
 
-std::string Field::name() const {
-  return entry == 0 ? layout->name : std::string(layout->name) + "(" + std::to_string(entry) + ")";
-}
-
+// The area's items in byte order: the two tables expanded, the counts
+// between them and the trailer after.
 AreaView decode(const Area &area) {
-  return AreaView{
-      decode_table(area, zorivel_tariff_entry_fields, ZORIVEL_TARIFF_TABLE,
-                   ZORIVEL_TARIFF_ENTRY_SIZE, ZORIVEL_TARIFF_ENTRIES),
-      decode_items(area, {ZORIVEL_TARIFF_COUNT, ZORIVEL_CDR_COUNT}),
-      decode_table(area, zorivel_cdr_entry_fields, ZORIVEL_CDR_TABLE, ZORIVEL_CDR_ENTRY_SIZE,
-                   ZORIVEL_CDR_ENTRIES),
-      decode_items(area, {ZORIVEL_TRAILER_FIELD_1, ZORIVEL_TRAILER_FIELD_2}),
-  };
+  AreaView view;
+  for (const zorivel_field &item : zorivel_area_items) {
+    if (item.offset == ZORIVEL_TARIFF_TABLE)
+      view.tariff_plans = decode_table(area, item, zorivel_tariff_entry_fields, ZORIVEL_TARIFF_ENTRY_SIZE);
+    else if (item.offset == ZORIVEL_CDR_TABLE)
+      view.call_records = decode_table(area, item, zorivel_cdr_entry_fields, ZORIVEL_CDR_ENTRY_SIZE);
+    else
+      (item.offset < ZORIVEL_CDR_TABLE ? view.counts : view.trailer).push_back(decode_field(area, item, 0, 0));
+  }
+  return view;
 }
 
 std::vector<Field> fields_in_order(const AreaView &area) {
@@ -93,16 +80,6 @@ std::string printable(std::string_view text) {
       std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
       out += escaped;
     }
-  }
-  return out;
-}
-
-std::string hex_bytes(const unsigned char *bytes, unsigned width) {
-  std::string out;
-  for (unsigned i = 0; i < width; ++i) {
-    char pair[4];
-    std::snprintf(pair, sizeof pair, i == 0 ? "%02X" : " %02X", bytes[i]);
-    out += pair;
   }
   return out;
 }

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace zorivel::inspect {
 
@@ -29,6 +30,19 @@ std::string columns(const Rows &rows, std::string_view align, std::string_view i
   return out;
 }
 
+// "00 0B B8": the bytes in upper-case hex, one space between them.
+std::string hex_bytes(const unsigned char *bytes, unsigned width) {
+  std::string out;
+  for (unsigned i = 0; i < width; ++i) {
+    char pair[4];
+    std::snprintf(pair, sizeof pair, i == 0 ? "%02X" : " %02X", bytes[i]);
+    out += pair;
+  }
+  return out;
+}
+
+std::string hex_of(const Field &field) { return hex_bytes(field.bytes, field.layout->width); }
+
 std::string number(const Field &field) {
   return std::to_string(field.number) +
          (field.over_digits ? " (over " + std::to_string(field.layout->digits) + " digits)" : "");
@@ -44,10 +58,9 @@ int32_t result_word(const CallOutcome &call) {
 
 // --- table: sections with aligned columns headed by the field names
 
-// Text as it is, a number with its bound, the zero-filled field in hex.
 std::string cell(const Field &field) {
   if (field.layout->kind == ZORIVEL_CHARACTERS) return printable(field.text());
-  if (field.layout->kind == ZORIVEL_ZEROS) return hex_bytes(field.bytes, field.layout->width);
+  if (field.layout->kind == ZORIVEL_ZEROS) return hex_of(field);
   return number(field);
 }
 
@@ -122,19 +135,23 @@ std::string decoded(const Field &field) {
   return zeros ? "zeros" : "not zeros";
 }
 
-std::string hex_of(const Field &field) { return hex_bytes(field.bytes, field.layout->width); }
+// "plan-code(3)" for a field of entry 3; the plain name outside a table.
+std::string name(const Field &field) {
+  const std::string plain = field.layout->name;
+  return field.entry == 0 ? plain : plain + "(" + std::to_string(field.entry) + ")";
+}
 
 std::string render_hex(const Report &report) {
   Rows rows;
   if (report.differences) {
     rows.push_back({"offset", "field", "image", "value", "module", "value"});
     for (const Difference &d : *report.differences)
-      rows.push_back({std::to_string(d.image.offset), d.image.name(), hex_of(d.image),
+      rows.push_back({std::to_string(d.image.offset), name(d.image), hex_of(d.image),
                       decoded(d.image), hex_of(d.module), decoded(d.module)});
   } else {
     rows.push_back({"offset", "field", "bytes", "value"});
     for (const Field &field : fields_in_order(report.area))
-      rows.push_back({std::to_string(field.offset), field.name(), hex_of(field), decoded(field)});
+      rows.push_back({std::to_string(field.offset), name(field), hex_of(field), decoded(field)});
   }
   return module_line(report) + columns(rows, "rlllll", "");
 }
@@ -147,7 +164,7 @@ using Json = nlohmann::ordered_json;
 // U+00FF), so that a field of any bytes reads back as the same bytes.
 Json value(const Field &field) {
   if (field.layout->kind == ZORIVEL_BINARY) return field.number;
-  if (field.layout->kind == ZORIVEL_ZEROS) return hex_bytes(field.bytes, field.layout->width);
+  if (field.layout->kind == ZORIVEL_ZEROS) return hex_of(field);
   std::string utf8;
   for (const char c : field.text()) {
     const auto byte = static_cast<unsigned char>(c);
@@ -232,11 +249,5 @@ constexpr std::array<Format, 3> table{{
 }  // namespace
 
 std::span<const Format> formats() { return table; }
-
-const Format *format_named(std::string_view name) {
-  const auto found = std::find_if(table.begin(), table.end(),
-                                  [name](const Format &f) { return name == f.name; });
-  return found == table.end() ? nullptr : &*found;
-}
 
 }  // namespace zorivel::inspect

@@ -1,6 +1,6 @@
-// The inspector's parts, declared in one place: the area decoded, the
-// report and its formats, the command line, and the runtime call. The
-// system's part is system.h.
+// The inspector's parts: the area decoded (area.cpp), the report and its
+// formats (formats.cpp), the command line (options.cpp) and the runtime
+// call (runtime.cpp). The system's part is system.h.
 #ifndef ZORIVEL_INSPECT_INSPECT_H
 #define ZORIVEL_INSPECT_INSPECT_H
 
@@ -16,11 +16,8 @@
 
 namespace zorivel::inspect {
 
-// ----------------------------------------------------------------------
-// The area as the inspector sees it: 577 bytes decoded field by field with
-// the layout of area/commonmemory.h, and the one way bytes from outside are
-// shown. Decoding shows what the bytes hold; it checks nothing against the
-// values the module is meant to write.
+// The area decoded with the layout of area/commonmemory.h: what the bytes
+// hold, checked against nothing the module is meant to write.
 
 using Area = std::array<unsigned char, ZORIVEL_AREA_SIZE>;
 
@@ -35,12 +32,11 @@ struct Field {
   uint32_t number = 0;
   bool over_digits = false;
   std::string_view text() const { return {reinterpret_cast<const char *>(bytes), layout->width}; }
-  // "plan-code(3)" for a field of entry 3; the plain name outside a table.
-  std::string name() const;
 };
 
 using Entry = std::vector<Field>;
 
+// Refers to the bytes of the area decoded, which must outlive it.
 struct AreaView {
   std::vector<Entry> tariff_plans;  // all 5 entries of the table's room
   std::vector<Field> counts;        // tariff-count, cdr-count
@@ -48,13 +44,11 @@ struct AreaView {
   std::vector<Field> trailer;       // trailer-field-1, trailer-field-2
 };
 
-// The view refers to the bytes of area, which must outlive it.
 AreaView decode(const Area &area);
 
 // Every field of the view in byte order, all 577 bytes.
 std::vector<Field> fields_in_order(const AreaView &area);
 
-// A field whose bytes differ between an image and the module's area.
 struct Difference {
   Field image;
   Field module;
@@ -67,15 +61,8 @@ std::vector<Difference> differences(const AreaView &image, const AreaView &modul
 // backslash as \\, so that no byte can act as a terminal control.
 std::string printable(std::string_view text);
 
-// "00 0B B8": the bytes in upper-case hex, one space between them.
-std::string hex_bytes(const unsigned char *bytes, unsigned width);
+// What a run shows, and the formats it is shown in.
 
-// ----------------------------------------------------------------------
-// What a run shows, and the formats it is shown in. A format is one row of
-// formats(): its name, its description for --help and the manual page, and
-// the function that renders a report.
-
-// How the call went, when the module was called.
 struct CallOutcome {
   std::string module_path;      // the file the runtime loaded
   std::string runtime_version;  // "3.2.0"
@@ -92,22 +79,20 @@ struct Report {
   std::optional<std::vector<Difference>> differences;
 };
 
-// The whole text of a report, ending in a newline. With differences in the
-// report, they are shown instead of the area. Names and text from outside
-// are escaped (printable) or, in JSON, written in ASCII.
+// render gives the whole text of a report, ending in a newline; with
+// differences in the report, they are shown instead of the area. Names and
+// text from outside are escaped (printable) or, in JSON, written in ASCII.
 struct Format {
   const char *name;
-  const char *description;  // lines separated by '\n'
+  const char *description;  // for --help and the manual page; lines end in '\n'
   std::string (*render)(const Report &report);
 };
 
 // Every format; the first is the default.
 std::span<const Format> formats();
-const Format *format_named(std::string_view name);
 
-// ----------------------------------------------------------------------
-// The command line of zorivel-inspect. The options and exit codes are kept
-// as data, from which both --help and the manual page are made.
+// The command line. The options and exit codes are kept as data, from
+// which both --help and the manual page are made.
 
 struct Options {
   const Format *format = &formats()[0];
@@ -129,27 +114,21 @@ enum ExitCode {
   exit_runtime_settings = 7,
 };
 
-// One option as --help and the manual page describe it: value names its
-// argument (null for none); the lines of its text are option_text's.
+// One option as --help and the manual page describe it.
 struct OptionDoc {
   const char *long_name;
-  char short_name;  // 0 for none
-  const char *value;
-  const char *text;  // null: made from the formats
-  bool lists_module_folder;  // the text ends in the default folder
-};
-
-struct ExitCodeDoc {
-  ExitCode code;
-  const char *text;
+  char short_name;    // 0 for none
+  const char *value;  // the argument's name, null for none
+  const char *text = nullptr;        // null: made from the formats (option_text)
+  bool lists_module_folder = false;  // the text ends in the default folder
 };
 
 std::span<const OptionDoc> option_docs();
-std::span<const ExitCodeDoc> exit_code_docs();
 std::string option_text(const OptionDoc &doc);  // lines separated by '\n'
-// The usage lines ("Usage: zorivel-inspect ...", then the other forms) and
-// the description paragraph.
-std::string help_synopsis();
+// The text of each exit code, indexed by the code.
+std::span<const char *const> exit_code_docs();
+// Each form of the command line after the program's name.
+std::vector<std::string> usage_forms();
 extern const char *const help_description;
 
 // Why the runtime cannot use folder as a module's folder, or empty: it
@@ -163,9 +142,7 @@ std::optional<Options> parse_options(int argc, char **argv, std::string &error);
 // COB_LIBRARY_PATH names one.
 std::string usage(const std::string &module_folder);
 
-// ----------------------------------------------------------------------
-// The libcob runtime: its version, the folders it is to look in for the
-// module, and the call of ZORIVEL from native code.
+// The libcob runtime's call of ZORIVEL.
 
 // Why a run ends early: the exit code and a message (escaped when shown).
 struct Failure {
@@ -173,27 +150,16 @@ struct Failure {
   std::string message;
 };
 
-// The version of the libcob the process runs with ("3.2.0"), not the one it
-// was built against, or nothing with failure set when it is older than 3.2.
-// Needs no initialised runtime.
-std::optional<std::string> runtime_version(Failure &failure);
-
-// The folders to search, in order: module_dir when given; otherwise the
-// entries of COB_LIBRARY_PATH when it names any; otherwise default_folder.
-// A COB_LIBRARY_PATH longer than the runtime handles, or with a folder it
-// cannot use, sets failure and gives nothing.
-std::optional<std::vector<std::string>> module_folders(const std::optional<std::string> &module_dir,
-                                                       const std::string &default_folder,
-                                                       Failure &failure);
-
-// Starts the runtime, has it resolve ZORIVEL in each of folders in turn (as
-// a CALL of "folder/ZORIVEL" does) and calls the first found with a 4-byte
-// parameter, as native code outside any COBOL program calls it. Copies the
-// area into area and ends the runtime. What the module writes to standard
-// output is kept in the outcome; what the runtime writes to standard error
-// is shown escaped. The runtime must be 3.2 or newer.
-std::optional<CallOutcome> call_module(const std::vector<std::string> &folders, int argc,
-                                       char **argv, Area &area, Failure &failure);
+// Calls ZORIVEL from native code, outside any COBOL program, with a 4-byte
+// parameter, and copies the area into area. The module is looked for in
+// module_dir when given, else in each folder of COB_LIBRARY_PATH in turn,
+// else in default_folder. What the module writes to standard output is
+// kept in the outcome; what the runtime writes to standard error is shown
+// escaped. Fails before the runtime starts when the runtime in use is
+// older than 3.2 or COB_LIBRARY_PATH is more than it handles.
+std::optional<CallOutcome> call_module(const std::optional<std::string> &module_dir,
+                                       const std::string &default_folder, int argc, char **argv,
+                                       Area &area, Failure &failure);
 
 }  // namespace zorivel::inspect
 

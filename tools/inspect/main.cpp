@@ -2,8 +2,7 @@
 // image, and shows COMMONMEMORY decoded; with --check, compares the two.
 //
 // ZORIVEL_INSPECT_MODULE_DIR: the folder searched when nothing names one,
-// relative to the program's own: the module's build folder for the program
-// in the build tree, its installed folder for the installed one.
+// relative to the program's own (tools/CMakeLists.txt).
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -58,15 +57,12 @@ int main(int argc, char **argv) {
   }
   if (!options->image || options->check) {
     Failure failure;
-    const auto folders = module_folders(options->module_dir, default_module_folder(), failure);
-    if (!folders || !runtime_version(failure)) return fail(failure.code, failure.message);
-    report.call = call_module(*folders, argc, argv, called, failure);
+    report.call = call_module(options->module_dir, default_module_folder(), argc, argv, called, failure);
     if (!report.call) return fail(failure.code, failure.message);
   }
   const Area &area = options->image ? image : called;
   report.area = decode(area);
-  const AreaView module_view = decode(called);
-  if (options->check) report.differences = differences(report.area, module_view);
+  if (options->check) report.differences = differences(report.area, decode(called));
 
   if (options->dump && !sys::write_image(*options->dump, area, error)) return fail(exit_image_file, error);
   const bool differ = report.differences && !report.differences->empty();

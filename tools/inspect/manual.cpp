@@ -9,7 +9,6 @@
 // (help2man would make the page from --help alone, but it runs the program
 // it describes, which a cross build cannot, and reads the other usage
 // lines and the exit codes as plain text.)
-#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -49,15 +48,7 @@ int main(int argc, char **argv) {
   std::string page = std::string(".TH ZORIVEL-INSPECT 1 \"") + date + "\" \"zorivel " + roff(argv[2]) +
                      "\" \"User Commands\"\n.SH NAME\nzorivel\\-inspect \\- call ZORIVEL and show the "
                      "COMMONMEMORY area decoded\n.SH SYNOPSIS\n.nf\n";
-  // One line per form, the program's name in bold.
-  constexpr std::string_view program = "zorivel-inspect";
-  const std::string synopsis = help_synopsis();
-  for (std::string_view rest = synopsis; !rest.empty();) {
-    std::string_view line = rest.substr(0, rest.find('\n'));
-    rest.remove_prefix(std::min(line.size() + 1, rest.size()));
-    line.remove_prefix(line.find(program) + program.size());
-    page += "\\fB" + roff(program) + "\\fR" + roff(line) + "\n";
-  }
+  for (const std::string &form : usage_forms()) page += "\\fBzorivel\\-inspect\\fR " + roff(form) + "\n";
   page += ".fi\n.SH DESCRIPTION\n" + roff(help_description) + ".SH OPTIONS\n";
   for (const OptionDoc &doc : option_docs()) {
     page += ".TP\n";
@@ -68,8 +59,8 @@ int main(int argc, char **argv) {
     if (doc.lists_module_folder) page += ".RS\n.nf\n\\fI" + folder + "\\fR\n.fi\n.RE\n";
   }
   page += ".SH \"EXIT STATUS\"\n";
-  for (const ExitCodeDoc &doc : exit_code_docs())
-    page += ".TP\n.B " + std::to_string(doc.code) + "\n" + roff(doc.text) + "\n";
+  for (size_t code = 0; code < exit_code_docs().size(); ++code)
+    page += ".TP\n.B " + std::to_string(code) + "\n" + roff(exit_code_docs()[code]) + "\n";
   page += ".SH ENVIRONMENT\n.TP\n.B COB_LIBRARY_PATH\n"
           "Folders, separated by colons, searched for ZORIVEL.so when \\fB\\-\\-module\\-dir\\fR is not "
           "given.\n.TP\n.B LD_LIBRARY_PATH\n"

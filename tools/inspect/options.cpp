@@ -17,13 +17,18 @@ std::string format_names(std::string_view between, std::string_view last) {
   return names;
 }
 
+const Format *format_named(std::string_view name) {
+  const auto found = std::find_if(formats().begin(), formats().end(),
+                                  [name](const Format &f) { return name == f.name; });
+  return found == formats().end() ? nullptr : &*found;
+}
+
 }  // namespace
 
-std::string help_synopsis() {
+std::vector<std::string> usage_forms() {
   const std::string format = "[--format " + format_names("|", "|") + "]";
-  return "Usage: zorivel-inspect " + format + " [--module-dir DIR] [--dump FILE]\n" +
-         "       zorivel-inspect --image FILE " + format + " [--dump FILE]\n" +
-         "       zorivel-inspect --image FILE --check " + format + " [--module-dir DIR]\n";
+  return {format + " [--module-dir DIR] [--dump FILE]", "--image FILE " + format + " [--dump FILE]",
+          "--image FILE --check " + format + " [--module-dir DIR]"};
 }
 
 const char *const help_description =
@@ -39,46 +44,44 @@ const char *const help_description =
 namespace {
 
 constexpr std::array<OptionDoc, 6> options_table{{
-    {"format", 0, "FORMAT", nullptr, false},
+    {"format", 0, "FORMAT"},
     {"image", 0, "FILE",
      "decode a 577-byte area image read from FILE instead of\n"
-     "calling the module (no runtime is used).",
-     false},
+     "calling the module (no runtime is used)."},
     {"check", 0, nullptr,
      "with --image: call the module as a run without --image\n"
      "does and compare FILE with the area the call wrote, field\n"
      "by field; show each field that differs (offset, field,\n"
      "entry, the image's value, the module's value; in JSON a\n"
      "differences array). Answers: has something overwritten\n"
-     "COMMONMEMORY since ZORIVEL loaded it?",
-     false},
+     "COMMONMEMORY since ZORIVEL loaded it?"},
     {"dump", 0, "FILE",
      "write the 577-byte area image to FILE (after the call,\n"
      "or the image read with --image). A regular FILE is\n"
      "replaced only once the whole image is written; standard\n"
-     "output or error, a device or a pipe is written directly.",
-     false},
+     "output or error, a device or a pipe is written directly."},
     {"module-dir", 0, "DIR",
      "look for ZORIVEL.so in DIR. Without it the folders of\n"
      "COB_LIBRARY_PATH are searched in order; when that is\n"
      "not set, this folder:",
      true},
-    {"help", 'h', nullptr, "show this text.", false},
+    {"help", 'h', nullptr, "show this text."},
 }};
 
-constexpr std::array<ExitCodeDoc, 8> exit_codes_table{{
-    {exit_ok, "the area was shown (with --check: it equals the module's)"},
-    {exit_module_not_found, "ZORIVEL.so was not found in the folders searched,\nor could not be loaded"},
-    {exit_usage, "usage error: unknown option, missing or bad value (also a\n--module-dir the runtime cannot use)"},
-    {exit_runtime_too_old, "the libcob runtime in use is older than 3.2"},
-    {exit_image_file, "image file error: unreadable, not exactly 577 bytes, or the dump\ncould not be written or was refused"},
-    {exit_output, "standard output could not be written, flushed or closed, or it or\n"
-                  "standard error could not be set aside during the call"},
-    {exit_differs, "--check: the image differs from the module's area"},
-    {exit_runtime_settings, "the runtime's settings cannot be used: COB_LIBRARY_PATH longer\n"
-                            "than the runtime handles or with a folder it cannot use, or\n"
-                            "an error in its configuration (COB_RUNTIME_CONFIG and the rest)"},
-}};
+// In the order of ExitCode.
+constexpr std::array<const char *, 8> exit_codes_table{
+    "the area was shown (with --check: it equals the module's)",
+    "ZORIVEL.so was not found in the folders searched,\nor could not be loaded",
+    "usage error: unknown option, missing or bad value (also a\n--module-dir the runtime cannot use)",
+    "the libcob runtime in use is older than 3.2",
+    "image file error: unreadable, not exactly 577 bytes, or the dump\ncould not be written or was refused",
+    "standard output could not be written, flushed or closed, or it or\n"
+    "standard error could not be set aside during the call",
+    "--check: the image differs from the module's area",
+    "the runtime's settings cannot be used: COB_LIBRARY_PATH longer\n"
+    "than the runtime handles or with a folder it cannot use, or\n"
+    "an error in its configuration (COB_RUNTIME_CONFIG and the rest)",
+};
 
 // text's lines, each after indent but the first.
 std::string indented(std::string_view text, std::string_view indent) {
@@ -125,7 +128,7 @@ std::string folder_problem(std::string_view folder) {
 }
 
 std::span<const OptionDoc> option_docs() { return options_table; }
-std::span<const ExitCodeDoc> exit_code_docs() { return exit_codes_table; }
+std::span<const char *const> exit_code_docs() { return exit_codes_table; }
 
 std::optional<Options> parse_options(int argc, char **argv, std::string &error) {
   std::array<option, options_table.size() + 1> long_options{};
@@ -179,7 +182,10 @@ std::optional<Options> parse_options(int argc, char **argv, std::string &error) 
 
 std::string usage(const std::string &module_folder) {
   constexpr std::string_view indent = "                    ";
-  std::string out = help_synopsis() + "\n" + help_description + "\nOptions:\n";
+  std::string out;
+  for (const std::string &form : usage_forms())
+    out += (out.empty() ? "Usage: zorivel-inspect " : "       zorivel-inspect ") + form + "\n";
+  out += "\n" + std::string(help_description) + "\nOptions:\n";
   for (const OptionDoc &doc : options_table) {
     std::string head = doc.short_name != 0 ? std::string("  -") + doc.short_name + ", " : "  ";
     head += std::string("--") + doc.long_name + (doc.value ? std::string(" ") + doc.value : "");
@@ -188,8 +194,8 @@ std::string usage(const std::string &module_folder) {
     if (doc.lists_module_folder) out += std::string(indent) + "  " + printable(module_folder) + "\n";
   }
   out += "\nExit codes:\n";
-  for (const ExitCodeDoc &doc : exit_codes_table)
-    out += "  " + std::to_string(doc.code) + "  " + indented(doc.text, "     ") + "\n";
+  for (size_t code = 0; code < exit_codes_table.size(); ++code)
+    out += "  " + std::to_string(code) + "  " + indented(exit_codes_table[code], "     ") + "\n";
   return out;
 }
 

@@ -54,8 +54,6 @@ void at_exit() {
   if (starting) std::_Exit(exit_runtime_settings);
 }
 
-std::string reason() { return std::strerror(errno); }
-
 // The first folder's ZORIVEL resolved by the runtime, or nothing with
 // failure set. A file there that cannot be loaded ends the search, as it
 // ends a CALL's.
@@ -83,22 +81,8 @@ void *resolve(const std::vector<std::string> &folders, std::string &path, Failur
   return nullptr;
 }
 
-std::optional<CallOutcome> resolve_and_call(const std::vector<std::string> &folders, Area &area,
-                                            Failure &failure) {
-  CallOutcome outcome;
-  void *resolved = resolve(folders, outcome.module_path, failure);
-  if (resolved == nullptr) return std::nullopt;
-  // A value the module must overwrite, so an unwritten result word shows.
-  outcome.result_bytes = {0xDE, 0xAD, 0xBE, 0xEF};
-  outcome.return_value = reinterpret_cast<int (*)(unsigned char *)>(resolved)(outcome.result_bytes.data());
-  std::memcpy(area.data(), cob_external_addr(ZORIVEL_AREA_NAME, ZORIVEL_AREA_SIZE), area.size());
-  if (const std::string file = sys::file_of(resolved); !file.empty()) outcome.module_path = file;
-  outcome.runtime_version = *runtime_version(failure);
-  return outcome;
-}
-
-}  // namespace
-
+// The version of the libcob the process runs with, not the one it was
+// built against, or nothing with failure set when it is older than 3.2.
 std::optional<std::string> runtime_version(Failure &failure) {
   int major = 0, minor = 0, patch = 0;
   // With a major of 0 it compares nothing and only reports the version.
@@ -109,6 +93,8 @@ std::optional<std::string> runtime_version(Failure &failure) {
   return std::nullopt;
 }
 
+// The folders to search, in order; a COB_LIBRARY_PATH longer than the
+// runtime handles, or with a folder it cannot use, gives nothing.
 std::optional<std::vector<std::string>> module_folders(const std::optional<std::string> &module_dir,
                                                        const std::string &default_folder,
                                                        Failure &failure) {
@@ -138,8 +124,17 @@ std::optional<std::vector<std::string>> module_folders(const std::optional<std::
   return folders;
 }
 
-std::optional<CallOutcome> call_module(const std::vector<std::string> &folders, int argc,
-                                       char **argv, Area &area, Failure &failure) {
+}  // namespace
+
+std::optional<CallOutcome> call_module(const std::optional<std::string> &module_dir,
+                                       const std::string &default_folder, int argc, char **argv,
+                                       Area &area, Failure &failure) {
+  CallOutcome outcome;
+  const auto folders = module_folders(module_dir, default_folder, failure);
+  if (!folders) return std::nullopt;
+  const auto version = runtime_version(failure);
+  if (!version) return std::nullopt;
+  outcome.runtime_version = *version;
   // Its warnings would only repeat, less exactly, what the inspector says.
   sys::set_environment("COB_DISABLE_WARNINGS", "1");
   // Every resolve names its folder, so the runtime needs no search path of
@@ -148,7 +143,7 @@ std::optional<CallOutcome> call_module(const std::vector<std::string> &folders, 
   sys::set_environment("COB_LIBRARY_PATH", nullptr);
   static const bool registered = std::atexit(at_exit) == 0;
   if (std::fflush(stdout) != 0) {
-    failure = {exit_output, "cannot flush standard output before the call: " + reason()};
+    failure = {exit_output, std::string("cannot flush standard output before the call: ") + std::strerror(errno)};
     return std::nullopt;
   }
   // Standard output is set aside, so that the module's line is shown where
@@ -161,23 +156,27 @@ std::optional<CallOutcome> call_module(const std::vector<std::string> &folders, 
   const bool set = spare.emplace().ok() && held.emplace(sys::standard_output).ok() &&
                    (!registered || !sys::descriptor_open(sys::standard_error) || aside.emplace(sys::standard_error).ok());
   if (!set) {
-    failure = {exit_output, "cannot set standard output and error aside during the call: " + reason()};
+    failure = {exit_output, std::string("cannot set standard output and error aside during the call: ") + std::strerror(errno)};
     return std::nullopt;
   }
   runtime_errors = {aside ? &*aside : nullptr, true};
   cob_init(argc, argv);
   runtime_errors.starting = false;
   spare.reset();
-  std::optional<CallOutcome> outcome = resolve_and_call(folders, area, failure);
-  const bool flushed = std::fflush(stdout) == 0;
-  std::string output;
-  if (!held->restore(output) || !flushed) {
-    failure = {exit_output, "cannot keep the module's output: " + reason()};
-    outcome.reset();
+  void *resolved = resolve(*folders, outcome.module_path, failure);
+  if (resolved != nullptr) {
+    // A value the module must overwrite, so an unwritten result word shows.
+    outcome.result_bytes = {0xDE, 0xAD, 0xBE, 0xEF};
+    outcome.return_value = reinterpret_cast<int (*)(unsigned char *)>(resolved)(outcome.result_bytes.data());
+    std::memcpy(area.data(), cob_external_addr(ZORIVEL_AREA_NAME, ZORIVEL_AREA_SIZE), area.size());
+    if (const std::string file = sys::file_of(resolved); !file.empty()) outcome.module_path = file;
   }
-  if (outcome) outcome->output = output;
+  const bool flushed = std::fflush(stdout) == 0;
+  const bool kept = held->restore(outcome.output) && flushed;
+  if (!kept) failure = {exit_output, std::string("cannot keep the module's output: ") + std::strerror(errno)};
   cob_tidy();
   show_runtime_errors();
+  if (resolved == nullptr || !kept) return std::nullopt;
   return outcome;
 }
 
