@@ -736,6 +736,10 @@ class SafeDump(Case):
         kept = self.write("kept.log", b"kept\n")
         other = os.open(kept, os.O_WRONLY | os.O_APPEND)
         self.addCleanup(os.close, other)
+        # An inspector that replaced these would replace the machine's own
+        # links (as root): put them back, and fail.
+        for device in ("/dev/stdout", "/dev/stderr"):
+            self.addCleanup(self.keep_link, device, os.readlink(device))
         for label, target, stream in [
             ("/dev/stdout", "/dev/stdout", "stdout"),
             ("/proc/self/fd/1", "/proc/self/fd/1", "stdout"),
@@ -764,6 +768,13 @@ class SafeDump(Case):
                 elif not stream:
                     self.assertEqual(len(written), len(first) + 577)
                     os.ftruncate(other, 5)
+
+    def keep_link(self, device, target):
+        if os.path.islink(device) and os.readlink(device) == target:
+            return
+        os.remove(device)
+        os.symlink(target, device)
+        self.fail("%s was replaced; the link to %s is put back" % (device, target))
 
     def test_names_up_to_the_system_s_limit(self):
         source = self.write("area.img", image())
