@@ -27,7 +27,7 @@ out=$(cd "$out" && pwd)
 say() { printf 'package.sh: %s\n' "$*" >&2; }
 die() { say "error: $*"; exit 1; }
 
-bash "$root/scripts/deps.sh"
+bash "$root/scripts/deps.sh" --package
 cob_prefix=$(bash "$root/scripts/gnucobol.sh" | tail -n 1)
 
 if [[ -z ${SOURCE_DATE_EPOCH:-} ]]; then

@@ -139,7 +139,11 @@ prov_apt_init() {
 # prov_apt_cause LOG STATUS: what made apt-get fail, from its messages in LOG.
 prov_apt_cause() {
   local mirror=${prov_mirror:-of the system apt sources} line
-  if line=$(grep -m1 -E 'Could not get lock|Unable to lock|Unable to acquire' "$1"); then
+  # A user who may not take the lock gets "Permission denied" and "are you
+  # root?" beside apt's lock messages: that is no lock held by another.
+  if line=$(grep -m1 -E 'Permission denied|are you root' "$1"); then
+    echo "this user may not do that (run it as root, or install the package as root first): $line"
+  elif line=$(grep -m1 -E 'Could not get lock|Unable to lock|Unable to acquire' "$1"); then
     echo "an apt lock is held by another process: $line"
   elif line=$(grep -m1 -E 'Hash Sum mismatch|Hashes of expected file|File has unexpected size|NO_PUBKEY|not signed|signature' "$1"); then
     echo "the mirror $mirror served files that fail apt's checksum or signature check: $line"
