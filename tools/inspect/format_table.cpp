@@ -73,15 +73,17 @@ void append_pairs(std::string &out, const std::string &title,
   }
 }
 
-// The fields in which an image differs from the module's area.
+// The fields in which an image differs from the module's area. Called only
+// when the report has them (format_table checks report.differences), which
+// the optional-access check does not follow across the call.
 void append_differences(std::string &out, const Report &report) {
   out += "Differences\n";
-  if (report.differences->empty()) {
+  if (report.differences->empty()) {  // NOLINT(bugprone-unchecked-optional-access)
     out += "   none: the image holds what ZORIVEL wrote\n";
     return;
   }
   std::vector<std::vector<std::string>> rows = {{"offset", "field", "entry", "image", "module"}};
-  for (const Difference &d : *report.differences)
+  for (const Difference &d : *report.differences)  // NOLINT(bugprone-unchecked-optional-access)
     rows.push_back({std::to_string(d.image.field->area_offset), d.image.field->layout->name,
                     d.image.entry == 0 ? "" : std::to_string(d.image.entry), cell(*d.image.field),
                     cell(*d.module.field)});

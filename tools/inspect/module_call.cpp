@@ -61,11 +61,18 @@ class HeldOutput {
       fail("cannot write the module's output aside");
       return {};
     }
+    // held() implies a scratch file; rewind() would hide a failed seek.
+    if (scratch_ == nullptr || std::fseek(scratch_, 0, SEEK_SET) != 0) {
+      fail("cannot read the module's output back");
+      return {};
+    }
     std::string text;
-    std::rewind(scratch_);
     char buffer[256];
     size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, scratch_)) > 0) text.append(buffer, n);
+    do {
+      n = std::fread(buffer, 1, sizeof buffer, scratch_);
+      text.append(buffer, n);
+    } while (n == sizeof buffer);
     if (std::ferror(scratch_) != 0) fail("cannot read the module's output back");
     return text;
   }
