@@ -116,7 +116,7 @@ sudo_rule=/etc/sudoers.d/$user
 
 useradd -m -s /bin/bash "$user"
 runuser -u "$user" -- env -i HOME="$home" PATH=/usr/bin:/bin \
-  git clone -q -c advice.detachedHead=false /ci/zorivel.bundle "$home/zorivel"
+  git -c init.defaultBranch=main clone -q -c advice.detachedHead=false /ci/zorivel.bundle "$home/zorivel"
 dpkg-query -W gnucobol3 >/dev/null 2>&1 && fail "gnucobol3 is installed before deps.sh ran"
 
 say "a. run.sh as a user without sudo"
@@ -139,7 +139,7 @@ dpkg-query -W -f='${Version}\n' gnucobol3 >&2
 say "c. test.sh"
 as_user 'bash scripts/test.sh' >/ci/c.log 2>&1 || { tail -n 80 /ci/c.log >&2; fail "test.sh"; }
 grep -E 'tests passed|clean$' /ci/c.log >&2
-built=$(find "$home/.cache/zorivel" -maxdepth 1 -name 'gnucobol-*' 2>/dev/null)
+built=$(find "$home/.cache" -path '*/zorivel/gnucobol-*' -prune 2>/dev/null || true)
 [[ -z $built ]] || fail "GnuCOBOL was built from source: $built"
 
 say "d. run.sh without sudo, everything installed"
