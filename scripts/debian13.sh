@@ -155,10 +155,12 @@ mkdir "$home/example"
 cp /ci/showplan.cob "$home/example/"
 chown -R "$user:" "$home/example"
 runuser -u "$user" -- env -i HOME="$home" PATH=/usr/bin:/bin bash -c \
-  "cd $home/example && cobc -x -I /usr/share/zorivel/copy showplan.cob && ./showplan" >/ci/e.run 2>&1 ||
-  { cat /ci/e.run >&2; fail "the README's example against the installed package"; }
+  "cd $home/example && cobc -x -I /usr/share/zorivel/copy showplan.cob && ./showplan" >/ci/e.run 2>/ci/e.err ||
+  { cat /ci/e.run /ci/e.err >&2; fail "the README's example against the installed package"; }
+# Standard output as the README shows it; standard error (where Debian 13's
+# libcob may warn about its libxml2) is shown, not compared.
 diff /ci/showplan.expected /ci/e.run >&2 || fail "the README's example printed other lines"
-cat /ci/e.run >&2
+cat /ci/e.run /ci/e.err >&2
 say "all passed"
 STEPS
 chmod 0755 "$work"
