@@ -88,8 +88,19 @@ fi
 mkdir -p "$debs"
 
 # ---- 2. the run, in a private mount namespace ---------------------------------
+# A run's folder is locked while the run lasts (the lock goes with its last
+# process); one that no run holds was left by a killed run and is removed.
+for left in "${TMPDIR:-/tmp}"/zorivel-debian13.*; do
+  [[ -f $left/.lock ]] || continue
+  if flock -n "$left/.lock" true; then
+    say "removing $left, left by a killed run"
+    rm -rf "$left"
+  fi
+done
 work=$(mktemp -d "${TMPDIR:-/tmp}/zorivel-debian13.XXXXXX")
 trap 'rm -rf "$work" ${prov_work:+"$prov_work"}' EXIT
+exec 8>"$work/.lock"
+flock 8
 mkdir "$work/upper" "$work/overlay-work" "$work/merged"
 git -C "$root" bundle create "$work/zorivel.bundle" HEAD 2>/dev/null ||
   die "git bundle of $root failed (is it a git clone with a commit?)"
