@@ -2,7 +2,7 @@
 """Smoke check of the lifecycle benchmark's programs (bench/lifecycle.sh):
 
     check_lifecycle.py <zorivel_lifecycle> <zorivel-inspect> <module dir>
-                       <COBOL job dir> <empty program dir>
+                       <COBOL job dir> <empty program dir> <program that does nothing>
 
 The module and the COBOL job must leave the expected 577 bytes in
 COMMONMEMORY and print the expected line (the tests' oracle, named by
@@ -10,6 +10,12 @@ ZORIVEL_EXPECTED_IMAGE and ZORIVEL_EXPECTED_LINE in the environment), or the
 comparison would not be of the same job; the driver must run with each of
 the three libraries, with and without COB_PHYSICAL_CANCEL=1, and report its
 times. Nothing here is timed.
+
+The runtime may write lines of its own to standard error for every program
+(Debian 13's libcob warns there about the libxml2 it was built against).
+They are measured here, with a program that does nothing, and left out of
+the driver's standard error once each; every other line must be the
+driver's report.
 """
 import os
 import subprocess
@@ -25,12 +31,26 @@ def run(command, **env):
                           env=dict(os.environ, **env), timeout=30)
 
 
+def without(lines, others):
+    """lines, less one occurrence of each line of others."""
+    lines = list(lines)
+    for line in others:
+        if line in lines:
+            lines.remove(line)
+    return lines
+
+
 def main():
-    driver, inspect, module_dir, job_dir, empty_dir = sys.argv[1:6]
+    driver, inspect, module_dir, job_dir, empty_dir, nothing = sys.argv[1:7]
     failures = []
 
     with open(os.environ["ZORIVEL_EXPECTED_IMAGE"], "rb") as f:
         expected = f.read()
+    r = run([nothing])
+    if r.returncode != 0 or r.stdout:
+        failures.append(f"{nothing}: rc {r.returncode}, stdout {r.stdout[:200]!r}")
+    runtime_lines = r.stderr.splitlines()
+
     with tempfile.TemporaryDirectory() as scratch:
         for name, folder in (("the module", module_dir), ("the COBOL job", job_dir)):
             dump = os.path.join(scratch, "area")
@@ -51,7 +71,7 @@ def main():
             r = run([driver, str(CYCLES), "time"], COB_LIBRARY_PATH=folder,
                     COB_PHYSICAL_CANCEL=physical)
             shown = r.stdout.splitlines()
-            reported = [l.split("=")[0] for l in r.stderr.splitlines()]
+            reported = [l.split("=")[0] for l in without(r.stderr.splitlines(), runtime_lines)]
             if r.returncode != 0 or shown != [LINE] * lines or reported != ["first-call-ns", "cycle-ns"]:
                 failures.append(f"{folder}, COB_PHYSICAL_CANCEL={physical}: rc {r.returncode}, "
                                 f"{len(shown)} lines of {lines} expected, stderr {r.stderr[:300]!r}")

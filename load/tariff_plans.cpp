@@ -54,6 +54,9 @@ constinit StagingValueFields staging_value_fields = [] {
   for (unsigned n = 0; n < ZORIVEL_TARIFF_ENTRIES; ++n) {
     for (unsigned v = 0; v < value_fields; ++v) {
       unsigned width = value_layout[v].width;
+      // cppcheck 2.17 reads EntryValueFields[5] as [7][5]; it is [5][7],
+      // and v < 7 indexes the 7.
+      // cppcheck-suppress arrayIndexOutOfBounds
       s.entry[n][v] = {width, staging + ZORIVEL_TARIFF_ENTRY_SIZE * n + value_layout[v].offset,
                        &binary_attr(width)};
     }

@@ -6,5 +6,6 @@ set -euo pipefail
 root=$(cd -- "$(dirname -- "$0")/.." && pwd)
 build=${ZORIVEL_BUILD:-$root/build}
 
-bash "$root/scripts/build.sh" "$@"
+# The tests and benchmarks on, whatever scripts/run.sh left configured.
+bash "$root/scripts/build.sh" -DZORIVEL_TESTS=ON -DZORIVEL_BENCH=ON "$@"
 ctest --test-dir "$build" --output-on-failure -j "${ZORIVEL_JOBS:-$(nproc)}"

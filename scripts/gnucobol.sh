@@ -17,7 +17,9 @@
 # run that is killed leaves nothing that a later run uses.
 #
 # Settings (environment): ZORIVEL_CACHE, ZORIVEL_MIRROR, ZORIVEL_JOBS,
-# ZORIVEL_LOCK_TIMEOUT (see scripts/provision.sh).
+# ZORIVEL_LOCK_TIMEOUT (see scripts/provision.sh); ZORIVEL_IGNORE_SYSTEM_GNUCOBOL=1
+# skips step 1 (the provisioning tests, which must reach step 2 whatever the
+# machine has installed).
 set -euo pipefail
 prov_name=gnucobol.sh
 # shellcheck source=scripts/provision.sh
@@ -45,7 +47,7 @@ usable_prefix() {  # $1: cob-config; prints its prefix when it is of the support
   "$1" --prefix
 }
 
-if [[ -z $multiarch ]] && command -v cob-config >/dev/null 2>&1; then
+if [[ -z $multiarch && ${ZORIVEL_IGNORE_SYSTEM_GNUCOBOL:-} != 1 ]] && command -v cob-config >/dev/null 2>&1; then
   if prefix=$(usable_prefix "$(command -v cob-config)"); then
     say "using the system GnuCOBOL $(cob-config --version) in $prefix"
     echo "$prefix"

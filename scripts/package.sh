@@ -40,7 +40,7 @@ mkdir -p -- "$out"
 out=$(cd -- "$out" && pwd)
 
 prov_step="installing what the build needs (scripts/deps.sh)"
-bash "$root/scripts/deps.sh"
+bash "$root/scripts/deps.sh" --package
 prov_step="providing GnuCOBOL 3.2 (scripts/gnucobol.sh)"
 cob_prefix=$(bash "$root/scripts/gnucobol.sh" | tail -n 1)
 

@@ -333,6 +333,10 @@ prov_apt_cause() {
     echo "no space left in the cache folder $prov_cache"
   elif line=$(grep -m1 'No space left on device' "$1"); then
     echo "no space left on a device: $line"
+  # A user who may not take the lock gets "Permission denied" and "are you
+  # root?" beside apt's lock messages: that is no lock held by another.
+  elif line=$(grep -m1 -E 'Permission denied|are you root' "$1"); then
+    echo "this user may not do that (run it as root, or install the package as root first): $line"
   elif line=$(grep -m1 -E 'Could not get lock|Unable to lock|Unable to acquire' "$1"); then
     echo "an apt lock is held by another process: $line"
   elif line=$(grep -m1 -E 'Hash Sum mismatch|Hashes of expected file|File has unexpected size|NO_PUBKEY|not signed|signature' "$1"); then

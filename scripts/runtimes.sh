@@ -14,7 +14,8 @@
 #                               that this machine cannot have; the tests say why)
 #
 # Exit status 77: the runtime cannot be had here (no snapshots, not Debian 12
-# on x86_64); the reason is on standard error. No tool that these scripts run
+# on x86_64) or is the build's own (3.2-multiarch where that is in Debian's
+# layout); the reason is on standard error. No tool that these scripts run
 # ends with 77, so a failure of a step is never taken for it; a failure ends
 # the script with status 1, naming the step, and nothing is handed out.
 #
@@ -144,12 +145,23 @@ old_runtime() {
   echo "$tree/usr"
 }
 
+# Where the build's own GnuCOBOL is already in Debian's layout (Debian 13's
+# gnucobol3 in /usr), the whole suite in ./build is the test of that layout,
+# and nothing is built for it.
+multiarch_runtime() {
+  local main
+  main=$(bash "$root/scripts/gnucobol.sh" | tail -n 1)
+  [[ " $("$main/bin/cob-config" --libs) " == *" -L$main/lib/$(gcc -dumpmachine) "* ]] &&
+    unavailable "the build's own GnuCOBOL in $main is in Debian's layout: the whole suite runs against it"
+  bash "$root/scripts/gnucobol.sh" --multiarch
+}
+
 provide() {
   prov_step="providing the runtime $1"
   case $1 in
     3.3-dev|4.0-dev) snapshot "$1" ;;
     3.1.2-debian12) old_runtime ;;
-    3.2-multiarch) exec bash "$root/scripts/gnucobol.sh" --multiarch ;;
+    3.2-multiarch) multiarch_runtime ;;
     *) die "unknown runtime '$1' (3.3-dev, 4.0-dev, 3.1.2-debian12, 3.2-multiarch, --cmake-args)" ;;
   esac
 }

@@ -13,10 +13,10 @@ jobs=${ZORIVEL_JOBS:-$(nproc)}  # parallel jobs of the builds and of CTest
 
 # The other GnuCOBOL runtimes of the runtime tests, provided before the
 # configuration so that CTest fetches and builds none of them.
-bash "$root/scripts/deps.sh"
+bash "$root/scripts/deps.sh" --test
 runtimes=$(bash "$root/scripts/runtimes.sh" --cmake-args)
 mapfile -t runtimes <<<"$runtimes"
-bash "$root/scripts/build.sh" -DZORIVEL_WERROR=ON "${runtimes[@]}"
+bash "$root/scripts/build.sh" -DZORIVEL_TESTS=ON -DZORIVEL_BENCH=ON -DZORIVEL_WERROR=ON "${runtimes[@]}"
 ctest --test-dir "$build" --output-on-failure -j "$jobs"
 
 prefix=$(bash "$root/scripts/gnucobol.sh" | tail -n 1)

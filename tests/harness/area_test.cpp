@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Area, CancelLeavesTheLastCallsBytes) {
   in_fresh_process([] {
-    unsigned char *area = commonmemory();
+    const unsigned char *area = commonmemory();
     quiet_call();
     EXPECT_EQ(body(-1), 0);
     EXPECT_EQ(record(), nullptr);

@@ -65,7 +65,7 @@ TEST_P(EntryCodes, OnAnIdleModule) {
   const Code c = GetParam();
   in_fresh_process([c] {
     quiet_call();
-    cob_module *r = record();
+    const cob_module *r = record();
     unsigned char *area = commonmemory();
     std::memset(area, 0x11, ZORIVEL_AREA_SIZE);
     unsigned char parameter[4] = {1, 2, 3, 4};
@@ -126,7 +126,7 @@ TEST_F(EntryCodesNested, ReservedCodesDoNothingWhileActive) {
     spy::on_display([&] {
       if (checked) return;
       checked = true;
-      cob_module *r = record();
+      const cob_module *r = record();
       const std::size_t from = spy::calls().size();
       for (int code : {-10, -20}) {
         EXPECT_EQ(body(code, nullptr), 0) << code;

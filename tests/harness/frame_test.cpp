@@ -48,7 +48,7 @@ TEST_F(Frame, FirstCallFillsTheModuleRecord) {
   in_fresh_process([] {
     poison_new_records();
     unsigned active_during_call = 99;
-    cob_module *current_during_call = nullptr;
+    const cob_module *current_during_call = nullptr;
     spy::on_display([&] {
       active_during_call = record()->module_active;
       current_during_call = cob_get_global_ptr()->cob_current_module;
@@ -106,7 +106,8 @@ TEST_F(Frame, FirstCallFillsTheModuleRecord) {
     };
     const Pointer nulls[] = {
         {"module_ref_count", r->module_ref_count},
-        {"module_sources", r->module_sources},
+        // Only whether it is null is compared.
+        {"module_sources", r->module_sources},  // NOLINT(bugprone-multi-level-implicit-pointer-conversion)
         {"collating_sequence", r->collating_sequence},
         {"crt_status", r->crt_status},
         {"cursor_pos", r->cursor_pos},
@@ -129,7 +130,7 @@ TEST_F(Frame, FirstCallFillsTheModuleRecord) {
 TEST_F(Frame, FormattedDateAgreesWithTheNumericDateAndTime) {
   in_fresh_process([] {
     quiet_call();
-    cob_module *r = record();
+    const cob_module *r = record();
     ASSERT_NE(r, nullptr);
     ASSERT_NE(r->module_formatted_date, nullptr);
     const std::string text = r->module_formatted_date;
@@ -177,11 +178,11 @@ TEST_F(Frame, FormattedDateAgreesWithTheNumericDateAndTime) {
 
 TEST_F(Frame, FirstCallInitialisesAndTheSecondDoesNot) {
   in_fresh_process([] {
-    unsigned char *area = commonmemory();
+    const unsigned char *area = commonmemory();
     EXPECT_EQ(record(), nullptr);
     quiet_call();
     ASSERT_EQ(spy::ops(), normal_call_ops(true)) << describe(spy::ops());
-    cob_module *r = record();
+    const cob_module *r = record();
     ASSERT_NE(r, nullptr);
 
     const spy::Call enter = spy::of(Op::global_enter)[0];
@@ -236,8 +237,8 @@ TEST_F(Frame, CancelReleasesTheRecordAndTheNextCallStartsAfresh) {
   in_fresh_process([] {
     quiet_call();
     cob_module **pointer = spy::module_pointer();
-    cob_module *first = record();
-    void *area = spy::of(Op::external_addr)[0].address;
+    const cob_module *first = record();
+    const void *area = spy::of(Op::external_addr)[0].address;
 
     spy::clear();
     EXPECT_EQ(body(-1), 0);
@@ -273,7 +274,7 @@ TEST_F(Frame, RefusedEnterReturnsMinusOneAndDoesNothingElse) {
     bool checked = false;
     spy::on_display([&] {
       if (checked) return;
-      unsigned char *area = commonmemory();
+      const unsigned char *area = commonmemory();
       Image before;
       std::memcpy(before.data(), area, before.size());
       unsigned char parameter[8];

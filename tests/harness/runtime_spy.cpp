@@ -179,8 +179,9 @@ int cob_module_global_enter(cob_module **module, cob_global **mglobal, const int
   int result = forward(module, mglobal, auto_init, entry, name_hash);
   spy::Call &c = spy::recorded[i];
   c.result = result;
-  c.module_after = *module;
-  if (result == 0 && c.module == nullptr && spy::new_record_hook) spy::new_record_hook(*module);
+  c.module_after = module != nullptr ? *module : nullptr;
+  if (result == 0 && c.module == nullptr && c.module_after != nullptr && spy::new_record_hook)
+    spy::new_record_hook(c.module_after);
   return result;
 }
 

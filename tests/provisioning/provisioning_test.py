@@ -2,7 +2,10 @@
 """scripts/gnucobol.sh as concurrent and interrupted runs meet it, without a
 network: the mirror is a closed local port, so a run that would fetch stops
 there, and what it did before (waiting for the lock, removing leftovers,
-choosing a system GnuCOBOL) is what the tests look at.
+choosing a system GnuCOBOL) is what the tests look at. The machine's own
+GnuCOBOL is hidden from the script (ZORIVEL_IGNORE_SYSTEM_GNUCOBOL=1) unless a
+test puts a cob-config of its own on PATH: a Debian 13 with its gnucobol3 3.2
+would otherwise stop every run at step 1.
 
     provisioning_test.py [unittest arguments]
 
@@ -76,6 +79,7 @@ class Cache:
         self.bin = os.path.join(self.tmp.name, "bin")
         os.makedirs(self.path)
         os.makedirs(self.bin)
+        self.system = False
 
     def prefix(self, name, stamp=None, files=None):
         """A folder of the cache: a working fake GnuCOBOL, or the empty FILES."""
@@ -96,10 +100,14 @@ class Cache:
             f.write("#!/bin/sh\ncase $1 in --version) echo '%s' ;; --prefix) echo '%s' ;; esac\n"
                     % (version, prefix))
         os.chmod(script, 0o755)
+        self.system = True
 
     def run(self, *args, script=GNUCOBOL_SH, cwd=None, unset=(), **env):
         environment = dict(os.environ, ZORIVEL_CACHE=self.path, ZORIVEL_MIRROR=CLOSED_MIRROR,
                            PATH=self.bin + os.pathsep + os.environ["PATH"])
+        environment.pop("ZORIVEL_IGNORE_SYSTEM_GNUCOBOL", None)
+        if not self.system:
+            environment["ZORIVEL_IGNORE_SYSTEM_GNUCOBOL"] = "1"
         environment.update(env)
         for name in unset:
             environment.pop(name, None)
@@ -137,6 +145,14 @@ class SystemGnuCOBOL(unittest.TestCase):
                 self.assertEqual(run.returncode, 0, run.stderr)
                 self.assertEqual(last_line(run.stdout),
                                  "/opt/system-gnucobol" if taken else built, run.stderr)
+
+    def test_the_setting_passes_over_a_supported_one(self):
+        cache = Cache(self)
+        built = cache.prefix("gnucobol-3.2", stamp=KEY_32)
+        cache.system_cob_config("3.2.0")
+        run = cache.run(ZORIVEL_IGNORE_SYSTEM_GNUCOBOL="1")
+        self.assertEqual((run.returncode, last_line(run.stdout)), (0, built), run.stderr)
+        self.assertNotIn("using the system GnuCOBOL", run.stderr)
 
     def test_multiarch_never_takes_the_system_one(self):
         cache = Cache(self)
