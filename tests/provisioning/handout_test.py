@@ -225,7 +225,8 @@ class Paths(unittest.TestCase):
         with open(os.path.join(prefix, ".complete"), "w") as f:
             f.write(KEY_32 + "\n")
         run = subprocess.run(["bash", "--", "-clone/scripts/gnucobol.sh"], cwd=cache.tmp.name,
-                             env=dict(os.environ, ZORIVEL_CACHE="-cache", ZORIVEL_MIRROR=CLOSED_MIRROR),
+                             env=dict(os.environ, ZORIVEL_CACHE="-cache", ZORIVEL_MIRROR=CLOSED_MIRROR,
+                                      ZORIVEL_IGNORE_SYSTEM_GNUCOBOL="1"),
                              capture_output=True, text=True, timeout=60)
         self.assertEqual((run.returncode, run.stdout), (0, prefix + "\n"), run.stderr)
 
