@@ -137,7 +137,8 @@ elseif(GnuCOBOL_FIND_VERSION AND GnuCOBOL_VERSION VERSION_LESS GnuCOBOL_FIND_VER
 endif()
 
 find_library(GnuCOBOL_LIBRARY cob PATHS ${_library_dirs} NO_DEFAULT_PATH NO_CACHE)
-find_program(GnuCOBOL_COBC cobc PATHS "${GnuCOBOL_PREFIX}/bin" NO_DEFAULT_PATH NO_CACHE)
+# cobc.exe: a Windows prefix, which the build machine searches by the full name.
+find_program(GnuCOBOL_COBC NAMES cobc cobc.exe PATHS "${GnuCOBOL_PREFIX}/bin" NO_DEFAULT_PATH NO_CACHE)
 
 include(FindPackageHandleStandardArgs)
 find_package_handle_standard_args(GnuCOBOL
