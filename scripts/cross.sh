@@ -35,7 +35,11 @@ prov_name=cross.sh
 source "$root/scripts/provision.sh"
 
 # linux-gnu.cmake is the part that the Linux toolchain files share.
-targets=$(cd "$root/cmake/toolchains" && ls -- *.cmake | sed -e '/^linux-gnu\.cmake$/d' -e 's/\.cmake$//' | tr '\n' ' ')
+targets=
+for file in "$root"/cmake/toolchains/*.cmake; do
+  name=$(basename "$file" .cmake)
+  [[ $name == linux-gnu ]] || targets+="$name "
+done
 case ${1:-} in
   '' | linux-gnu | */*) die "usage: cross.sh TARGET, one of: $targets(or a Linux one's architecture)" ;;
 esac
@@ -186,12 +190,12 @@ if ! prov_ready "$gmp_prefix" "$gmp_key" || ! prov_ready "$cob_prefix" "$cob_key
     # Without a debugger to start, a program that faults ends at once, as on
     # a Windows machine with none, instead of waiting for wine's debugger.
     # The prefix's wineserver ends before the prefix moves.
-    (
-      export WINEPREFIX=$prov_work/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-      wine64 wineboot --init &&
-        wine64 reg delete 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /f &&
-        wineserver -w
-    ) >"$prov_work/wine.log" 2>&1 || { tail -n 30 "$prov_work/wine.log" >&2; die "wine could not make its prefix"; }
+    in_new_prefix=(env WINEPREFIX="$prov_work/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=")
+    {
+      "${in_new_prefix[@]}" wine64 wineboot --init &&
+        "${in_new_prefix[@]}" wine64 reg delete 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /f &&
+        "${in_new_prefix[@]}" wineserver -w
+    } >"$prov_work/wine.log" 2>&1 || { tail -n 30 "$prov_work/wine.log" >&2; die "wine could not make its prefix"; }
     prov_staged=$prov_work/wine
     finish "$wine_prefix" "$wine_key"
   fi
