@@ -4,17 +4,19 @@
     check_lifecycle.py <zorivel_lifecycle> <zorivel-inspect> <module dir>
                        <COBOL job dir> <empty program dir>
 
-The COBOL job must leave the same 577 bytes in COMMONMEMORY and print the
-same line as the module, or the comparison would not be of the same job;
-the driver must run with each of the three libraries, with and without
-COB_PHYSICAL_CANCEL=1, and report its times. Nothing here is timed.
+The module and the COBOL job must leave the expected 577 bytes in
+COMMONMEMORY and print the expected line (the tests' oracle, named by
+ZORIVEL_EXPECTED_IMAGE and ZORIVEL_EXPECTED_LINE in the environment), or the
+comparison would not be of the same job; the driver must run with each of
+the three libraries, with and without COB_PHYSICAL_CANCEL=1, and report its
+times. Nothing here is timed.
 """
 import os
 import subprocess
 import sys
 import tempfile
 
-LINE = "ZORIVEL: tariff=05 cdrs=08 loaded"
+LINE = os.environ["ZORIVEL_EXPECTED_LINE"]
 CYCLES = 3
 
 
@@ -27,21 +29,22 @@ def main():
     driver, inspect, module_dir, job_dir, empty_dir = sys.argv[1:6]
     failures = []
 
+    with open(os.environ["ZORIVEL_EXPECTED_IMAGE"], "rb") as f:
+        expected = f.read()
     with tempfile.TemporaryDirectory() as scratch:
-        images = []
-        for folder in (module_dir, job_dir):
-            dump = os.path.join(scratch, f"{len(images)}.area")
+        for name, folder in (("the module", module_dir), ("the COBOL job", job_dir)):
+            dump = os.path.join(scratch, "area")
             r = run([inspect, "--module-dir", folder, "--dump", dump])
             if r.returncode != 0 or LINE not in r.stdout:
                 failures.append(f"zorivel-inspect --module-dir {folder}: rc {r.returncode}, "
                                 f"stdout {r.stdout[:200]!r}, stderr {r.stderr[:200]!r}")
-                images.append(None)
                 continue
             with open(dump, "rb") as f:
-                images.append(f.read())
-        if None not in images and images[0] != images[1]:
-            at = next(i for i, (a, b) in enumerate(zip(*images)) if a != b)
-            failures.append(f"the COBOL job's area differs from the module's from byte {at} on")
+                image = f.read()
+            if image != expected:
+                at = next((i for i, (a, b) in enumerate(zip(image, expected)) if a != b),
+                          min(len(image), len(expected)))
+                failures.append(f"{name}'s area differs from the expected one from byte {at} on")
 
     for folder, lines in ((module_dir, CYCLES + 1), (job_dir, CYCLES + 1), (empty_dir, 0)):
         for physical in ("0", "1"):
@@ -56,7 +59,7 @@ def main():
     for f in failures:
         print(f"check_lifecycle: FAIL {f}")
     if not failures:
-        print("check_lifecycle: the COBOL job matches the module; the driver runs with all three")
+        print("check_lifecycle: the module and the COBOL job leave the expected area; the driver runs with all three")
     return 1 if failures else 0
 
 

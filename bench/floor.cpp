@@ -2,57 +2,23 @@
 // the runtime operations that one normal call must make, with arguments of
 // the same shapes: cob_module_global_enter; the 46 numeric moves of a call
 // (35 tariff values, tariff-count, copy-index, cdr-count, 8 quantities), the
-// same literal values into unsigned big-endian binary descriptors of the
-// same widths; one cob_display of the five items of the summary line; and
-// cob_module_leave. There are no byte copies and no loops: the moves are
+// same literal values (the tests' oracle's) into unsigned big-endian binary
+// descriptors of the same widths; one cob_display of the five items of the
+// summary line; and cob_module_leave. There are no byte copies and no loops: the moves are
 // unrolled calls on descriptors prepared before the loop.
 #include <libcob.h>
 
 #include <array>
+#include <cstdint>
+#include <cstdio>
 #include <utility>
 
 #include "area/commonmemory.h"
 #include "bench/loop_driver.h"
 #include "bench/runtime.h"
+#include "tests/common/expected_area.h"
 
 namespace {
-
-// Numeric display constants: the value's digits, their count as digits.
-#define FLOOR_LITERAL(v)                                                      \
-  constexpr unsigned char digits_##v[] = #v;                                  \
-  constexpr cob_field_attr attr_##v = {COB_TYPE_NUMERIC_DISPLAY,              \
-                                       sizeof digits_##v - 1, 0,              \
-                                       COB_FLAG_CONSTANT, nullptr};           \
-  constexpr cob_field n##v = {sizeof digits_##v - 1,                          \
-                              const_cast<unsigned char *>(digits_##v), &attr_##v};
-FLOOR_LITERAL(0)
-FLOOR_LITERAL(1)
-FLOOR_LITERAL(3)
-FLOOR_LITERAL(5)
-FLOOR_LITERAL(8)
-FLOOR_LITERAL(10)
-FLOOR_LITERAL(15)
-FLOOR_LITERAL(20)
-FLOOR_LITERAL(30)
-FLOOR_LITERAL(45)
-FLOOR_LITERAL(50)
-FLOOR_LITERAL(100)
-FLOOR_LITERAL(120)
-FLOOR_LITERAL(150)
-FLOOR_LITERAL(300)
-FLOOR_LITERAL(600)
-FLOOR_LITERAL(900)
-FLOOR_LITERAL(1000)
-FLOOR_LITERAL(1200)
-FLOOR_LITERAL(1800)
-FLOOR_LITERAL(3000)
-FLOOR_LITERAL(5000)
-FLOOR_LITERAL(6000)
-FLOOR_LITERAL(8000)
-FLOOR_LITERAL(20000)
-FLOOR_LITERAL(30000)
-FLOOR_LITERAL(120000)
-#undef FLOOR_LITERAL
 
 constexpr unsigned short swap_trunc = COB_FLAG_BINARY_SWAP | COB_FLAG_BINARY_TRUNC;
 constexpr cob_field_attr binary_1 = {COB_TYPE_NUMERIC_BINARY, 2, 0, swap_trunc, nullptr};
@@ -69,41 +35,49 @@ unsigned char staging[ZORIVEL_TARIFF_TABLE_WIDTH];
 unsigned char copy_index;
 
 constexpr unsigned plans = ZORIVEL_TARIFF_ENTRIES;
-constexpr unsigned values = 7;  // tariff-value-1 to tariff-value-7
+constexpr unsigned values = harness::tariff_values;
 constexpr unsigned records = ZORIVEL_CDR_ENTRIES;
 constexpr size_t move_count = plans * values + 3 + records;
 static_assert(move_count == 46);
+// The value fields follow plan-code and plan-name in the layout's list.
+constexpr unsigned first_value_field = 2;
+static_assert(ZORIVEL_COUNT_OF_(zorivel_tariff_entry_fields) == first_value_field + values);
 
-constexpr const cob_field *tariff_values[plans][values] = {
-    {&n3000, &n20, &n6000, &n20, &n50, &n10, &n30},
-    {&n8000, &n10, &n30000, &n15, &n30, &n5, &n20},
-    {&n20000, &n5, &n120000, &n5, &n20, &n3, &n10},
-    {&n5000, &n0, &n0, &n0, &n0, &n0, &n20},
-    {&n1000, &n30, &n1800, &n30, &n150, &n100, &n50},
+// The sources of the moves in the order of a call (tariff values into the
+// staging table, tariff-count, copy-index, cdr-count, the quantities into
+// the records): numeric display constants of the oracle's values, as the
+// module's literals are (the value's digits, no sign, no leading zero, their
+// count as digits). Made before the loop.
+struct Literal {
+  char digits[11];
+  cob_field_attr attr;
 };
-constexpr const cob_field *quantities[records] = {&n120, &n45,   &n300, &n600,
-                                                  &n1,   &n1200, &n900, &n1800};
+std::array<Literal, move_count> literals;
+std::array<cob_field, move_count> sources;
 
-// The moves in the order of a call: tariff values into the staging table,
-// tariff-count, copy-index, cdr-count, the quantities into the records.
-constexpr std::array<const cob_field *, move_count> sources = [] {
-  std::array<const cob_field *, move_count> s{};
+void prepare_sources() {
   size_t k = 0;
-  for (auto &plan : tariff_values)
-    for (const cob_field *v : plan) s[k++] = v;
-  s[k++] = &n5;
-  s[k++] = &n1;
-  s[k++] = &n8;
-  for (const cob_field *q : quantities) s[k++] = q;
-  return s;
-}();
+  auto literal = [&k](std::uint32_t value) {
+    Literal &l = literals[k];
+    const int n = std::snprintf(l.digits, sizeof l.digits, "%u", static_cast<unsigned>(value));
+    l.attr = {COB_TYPE_NUMERIC_DISPLAY, static_cast<unsigned short>(n), 0, COB_FLAG_CONSTANT,
+              nullptr};
+    sources[k++] = {static_cast<size_t>(n), reinterpret_cast<unsigned char *>(l.digits), &l.attr};
+  };
+  for (const harness::Plan &plan : harness::expected_plans)
+    for (std::uint32_t v : plan.values) literal(v);
+  literal(harness::expected_tariff_count);
+  literal(1);  // copy-index
+  literal(harness::expected_cdr_count);
+  for (const harness::CallRecord &r : harness::expected_records) literal(r.quantity);
+}
 
 constinit std::array<cob_field, move_count> targets = [] {
   std::array<cob_field, move_count> t{};
   size_t k = 0;
   for (unsigned p = 0; p < plans; ++p) {
     for (unsigned v = 0; v < values; ++v) {
-      const zorivel_field &f = zorivel_tariff_entry_fields[2 + v];
+      const zorivel_field &f = zorivel_tariff_entry_fields[first_value_field + v];
       t[k++] = {f.width, staging + ZORIVEL_TARIFF_ENTRY_SIZE * p + f.offset, binary(f.width)};
     }
   }
@@ -131,7 +105,7 @@ cob_module *module;
 
 template <size_t... I>
 inline void move_all(std::index_sequence<I...>) {
-  (cob_move(const_cast<cob_field *>(sources[I]), &targets[I]), ...);
+  (cob_move(&sources[I], &targets[I]), ...);
 }
 
 void floor_call() {
@@ -164,6 +138,7 @@ int main(int argc, char **argv) {
   using namespace zorivel::bench;
   start_runtime();
   prepare_record();
+  prepare_sources();
   silence_stdout();
   floor_call();  // warm-up outside the count: the runtime's lazy bindings
   return run_loop("floor", argc > 1 ? argv[1] : nullptr, floor_call);

@@ -64,9 +64,12 @@ count() {
   awk '/^totals:/ {print $2}' "$file"
 }
 
-# Nothing is measured on a library that does not do the job.
+# Nothing is measured on a library that does not do the job: it prints the
+# tests' oracle's line (tests/common/expected_area.h, as the build caches it).
+line=$(sed -n 's/^ZORIVEL_EXPECTED_LINE:INTERNAL=//p' "$build/CMakeCache.txt")
+[[ -n $line ]] || { echo "lifecycle.sh: $build/CMakeCache.txt names no ZORIVEL_EXPECTED_LINE" >&2; exit 1; }
 for folder in mod job; do
-  lines=$(drive "$folder" 1 "$driver" 2 | grep -c '^ZORIVEL: tariff=05 cdrs=08 loaded$' || true)
+  lines=$(drive "$folder" 1 "$driver" 2 | grep -cxF "$line" || true)
   [[ $lines == 3 ]] || { echo "lifecycle.sh: $folder/ZORIVEL.so printed $lines summary lines, not 3" >&2; exit 1; }
 done
 

@@ -12,7 +12,8 @@
 #
 # The version is read from the headers, the same macros the module is
 # compiled against. A version outside the range asked for stops the
-# configuration and names the version and the prefix.
+# configuration and names the version, the prefix and the range
+# ("GnuCOBOL 3.1.2 in /usr: ZORIVEL supports the 3.x line from 3.2 on").
 #
 # Results:
 #   GnuCOBOL::libcob       imported target: libcob and its include folder
@@ -116,34 +117,27 @@ if(NOT GnuCOBOL_VERSION)
   message(FATAL_ERROR "GnuCOBOL in ${GnuCOBOL_PREFIX}: no version macros in ${GnuCOBOL_INCLUDE_DIR}/libcob")
 endif()
 
-if(GnuCOBOL_FIND_VERSION_RANGE)
-  set(_low "${GnuCOBOL_FIND_VERSION_MIN}")
-  set(_high "${GnuCOBOL_FIND_VERSION_MAX}")
-  set(_too_high FALSE)
-  if(GnuCOBOL_FIND_VERSION_RANGE_MAX STREQUAL "EXCLUDE")
-    if(GnuCOBOL_VERSION VERSION_GREATER_EQUAL _high)
-      set(_too_high TRUE)
-    endif()
-  elseif(GnuCOBOL_VERSION VERSION_GREATER _high)
-    set(_too_high TRUE)
+# The one version check: CMake's own, against the version or range that
+# find_package asked for, with the project's message.
+include(FindPackageHandleStandardArgs)
+find_package_check_version("${GnuCOBOL_VERSION}" _version_ok HANDLE_VERSION_RANGE)
+if(NOT _version_ok)
+  if(GnuCOBOL_FIND_VERSION_RANGE)
+    set(_wanted "supports the ${GnuCOBOL_FIND_VERSION_MIN_MAJOR}.x line from ${GnuCOBOL_FIND_VERSION_MIN} on")
+  else()
+    set(_wanted "needs ${GnuCOBOL_FIND_VERSION} or newer")
   endif()
-  if(GnuCOBOL_VERSION VERSION_LESS _low OR _too_high)
-    message(FATAL_ERROR "GnuCOBOL ${GnuCOBOL_VERSION} in ${GnuCOBOL_PREFIX}: ZORIVEL supports the "
-                        "${GnuCOBOL_FIND_VERSION_MIN_MAJOR}.x line from ${_low} on")
-  endif()
-elseif(GnuCOBOL_FIND_VERSION AND GnuCOBOL_VERSION VERSION_LESS GnuCOBOL_FIND_VERSION)
-  message(FATAL_ERROR "GnuCOBOL ${GnuCOBOL_VERSION} in ${GnuCOBOL_PREFIX}: "
-                      "ZORIVEL needs ${GnuCOBOL_FIND_VERSION} or newer")
+  message(FATAL_ERROR "GnuCOBOL ${GnuCOBOL_VERSION} in ${GnuCOBOL_PREFIX}: ZORIVEL ${_wanted}")
 endif()
 
 find_library(GnuCOBOL_LIBRARY cob PATHS ${_library_dirs} NO_DEFAULT_PATH NO_CACHE)
 # cobc.exe: a Windows prefix, which the build machine searches by the full name.
 find_program(GnuCOBOL_COBC NAMES cobc cobc.exe PATHS "${GnuCOBOL_PREFIX}/bin" NO_DEFAULT_PATH NO_CACHE)
 
-include(FindPackageHandleStandardArgs)
+# The version is checked above: no VERSION_VAR here, which would check it
+# again (HANDLE_VERSION_RANGE only says that a range may be asked for).
 find_package_handle_standard_args(GnuCOBOL
   REQUIRED_VARS GnuCOBOL_LIBRARY GnuCOBOL_COBC GnuCOBOL_INCLUDE_DIR
-  VERSION_VAR GnuCOBOL_VERSION
   HANDLE_VERSION_RANGE)
 
 if(GnuCOBOL_FOUND AND NOT TARGET GnuCOBOL::libcob)

@@ -8,13 +8,24 @@ if(CMAKE_CROSSCOMPILING)
   list(JOIN CMAKE_CROSSCOMPILING_EMULATOR " " ZORIVEL_EMULATOR)
 endif()
 
+# The oracle's files and line (tests/common/CMakeLists.txt), in the
+# environment of the tests that check the area or the line.
+function(zorivel_oracle_environment)
+  set_property(TEST ${ARGN} APPEND PROPERTY ENVIRONMENT
+    "ZORIVEL_EXPECTED_IMAGE=${ZORIVEL_EXPECTED_IMAGE}"
+    "ZORIVEL_EXPECTED_VALUES=${ZORIVEL_EXPECTED_VALUES}"
+    "ZORIVEL_EXPECTED_LINE=${ZORIVEL_EXPECTED_LINE}")
+endfunction()
+
 # The environment in which a test meets the module as the runtime does: the
-# module's folder on COB_LIBRARY_PATH, the 3.2 libcob on LD_LIBRARY_PATH.
+# module's folder on COB_LIBRARY_PATH, the 3.2 libcob on LD_LIBRARY_PATH; and
+# the oracle.
 function(zorivel_test_environment test)
   set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT
     "COB_LIBRARY_PATH=$<TARGET_FILE_DIR:ZORIVEL>"
     "LD_LIBRARY_PATH=${GnuCOBOL_LIBRARY_DIR}"
     "ZORIVEL_EMULATOR=${ZORIVEL_EMULATOR}")
+  zorivel_oracle_environment(${test})
 endfunction()
 
 # What a test passes to a configuration of the project of its own so that it

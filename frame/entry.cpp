@@ -1,11 +1,12 @@
 #include "frame/entry.h"
 
+#include <stddef.h>
 #include <string.h>
 
 #include "area/commonmemory.h"
 #include "area/descriptors.h"
+#include "area/literals.h"
 #include "load/call_records.h"
-#include "load/literals.h"
 #include "load/summary_line.h"
 #include "load/tariff_plans.h"
 
@@ -13,14 +14,16 @@ namespace {
 
 using namespace zorivel;
 
-// Static state; zero when the library is loaded.
-cob_module *module;      // created by the runtime's enter, released by cancel
-int initialized;         // the first-call initialisation has run
-int cob_call_params;     // parameters of the current call
-cob_global *runtime_global;  // filled by the runtime's enter
+// Static state; zero when the library is loaded. What the runtime writes
+// through an address is static rather than local, so that no function needs
+// a stack canary (and the module no libc.so.6, tests/elf).
+cob_module *module;          // the runtime's enter creates it through &module; cancel frees it
+int initialized;             // the first-call initialisation has run
+int cob_call_params;         // parameters of the current call
+cob_global *runtime_global;  // static, not normal_call's local: the enter writes it
 int return_code;
 unsigned char *area_address;
-cob_field *procedure_params[1];  // never filled nor read by the module
+cob_field *procedure_params[1];  // static: the record keeps its address; never filled nor read
 
 // result-word: signed 4-byte big-endian binary, 8 digits.
 constexpr cob_field_attr result_attr = {
@@ -28,22 +31,35 @@ constexpr cob_field_attr result_attr = {
 unsigned char result_word[4];
 constinit cob_field result_word_field = {sizeof result_word, result_word, &result_attr};
 
+// The record's XML and JSON registers, xml_code to json_status: the module
+// has none, so the first-call initialisation sets each to null. They fill
+// the record from module_sources to gc_version; a header that adds, drops
+// or moves a register between them fails these checks rather than leaving
+// it unset.
+#define ZORIVEL_XML_JSON_REGISTERS(X)                                             \
+  X(xml_code) X(xml_event) X(xml_information) X(xml_namespace) X(xml_nnamespace) \
+  X(xml_namespace_prefix) X(xml_nnamespace_prefix) X(xml_ntext) X(xml_text)       \
+  X(json_code) X(json_status)
+#define ZORIVEL_REGISTER_SIZE_(member) sizeof(decltype(cob_module::member)),
+constexpr size_t register_sizes[] = {ZORIVEL_XML_JSON_REGISTERS(ZORIVEL_REGISTER_SIZE_)};
+#undef ZORIVEL_REGISTER_SIZE_
+constexpr size_t register_bytes = [] {
+  size_t bytes = 0;
+  for (size_t size : register_sizes) bytes += size;
+  return bytes;
+}();
+static_assert(offsetof(cob_module, xml_code) ==
+              offsetof(cob_module, module_sources) + sizeof(cob_module::module_sources));
+static_assert(offsetof(cob_module, xml_code) + register_bytes == offsetof(cob_module, gc_version));
+
 void first_call_initialisation() {
   ZORIVEL_module_init(module);
   module->collating_sequence = nullptr;
   module->crt_status = nullptr;
   module->cursor_pos = nullptr;
-  module->xml_code = nullptr;
-  module->xml_event = nullptr;
-  module->xml_information = nullptr;
-  module->xml_namespace = nullptr;
-  module->xml_nnamespace = nullptr;
-  module->xml_namespace_prefix = nullptr;
-  module->xml_nnamespace_prefix = nullptr;
-  module->xml_ntext = nullptr;
-  module->xml_text = nullptr;
-  module->json_code = nullptr;
-  module->json_status = nullptr;
+#define ZORIVEL_SET_NULL_(member) module->member = nullptr;
+  ZORIVEL_XML_JSON_REGISTERS(ZORIVEL_SET_NULL_)
+#undef ZORIVEL_SET_NULL_
   cob_set_cancel(module);
   area_address =
       static_cast<unsigned char *>(cob_external_addr(ZORIVEL_AREA_NAME, ZORIVEL_AREA_SIZE));

@@ -3,12 +3,10 @@
 #include <stddef.h>
 #include <string.h>
 
-#include <utility>
-
 #include "area/commonmemory.h"
 #include "area/descriptors.h"
+#include "area/literals.h"
 #include "area/text.h"
-#include "load/literals.h"
 
 namespace zorivel {
 namespace {
@@ -47,25 +45,14 @@ constexpr CallRecord records[ZORIVEL_CDR_ENTRIES] = {
     {"CDR0000008", "86137005500", "86135005550", "20250601140000", &n1800, "01", 'N'},
 };
 
-// The four texts of each record, apart: the loop copies them from here, so
-// that records is read only when the library is built and its pointers
-// leave nothing for the loader to relocate.
-struct RecordTexts {
-  CallTexts of[ZORIVEL_CDR_ENTRIES];
-};
-template <size_t... I>
-constexpr RecordTexts texts_of(std::index_sequence<I...>) {
-  return {{records[I].texts...}};
-}
-constexpr RecordTexts record_texts = texts_of(std::make_index_sequence<ZORIVEL_CDR_ENTRIES>());
-
 // Module storage: trailer-source, 2 bytes in the form of trailer-field-1.
 unsigned char trailer_source[ZORIVEL_TRAILER_FIELD_1_WIDTH];
 constinit cob_field trailer_source_field = {sizeof trailer_source, trailer_source,
                                             &binary_2_attr};
 
 // The descriptor of each record's cdr-quantity in turn, pointed at the
-// area right before its move.
+// area right before its move. Static, not the step's local: cob_move takes
+// its address, which would give the step a stack canary.
 constinit cob_field quantity_field = {ZORIVEL_CDR_QUANTITY_WIDTH, nullptr, &binary_4_attr};
 
 }  // namespace
@@ -80,7 +67,7 @@ void call_records_step(unsigned char *area) {
 #pragma GCC unroll 8
   for (unsigned i = 0; i < ZORIVEL_CDR_ENTRIES; ++i) {
     const CallRecord &r = records[i];
-    memcpy(entry + ZORIVEL_CDR_ID, &record_texts.of[i], sizeof(CallTexts));
+    memcpy(entry + ZORIVEL_CDR_ID, &r.texts, sizeof(CallTexts));
     quantity_field.data = entry + ZORIVEL_CDR_QUANTITY;
     move(*r.quantity, quantity_field);
     memcpy(entry + ZORIVEL_CDR_TYPE, r.type.bytes, ZORIVEL_CDR_TYPE_WIDTH);

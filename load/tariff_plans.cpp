@@ -4,20 +4,20 @@
 
 #include "area/commonmemory.h"
 #include "area/descriptors.h"
+#include "area/literals.h"
 #include "area/text.h"
-#include "load/literals.h"
 
 namespace zorivel {
 namespace {
 
 using namespace literal;
 
-constexpr unsigned value_fields = 7;
+constexpr unsigned value_fields = 7;  // tariff-value-1 to tariff-value-7
 
 struct TariffPlan {
   Text<ZORIVEL_PLAN_CODE_WIDTH> code;
   Text<ZORIVEL_PLAN_NAME_WIDTH> name;
-  const cob_field *values[value_fields];  // tariff-value-1 to tariff-value-7
+  const cob_field *values[value_fields];
 };
 
 // The five plans, entry 1 first.
@@ -30,15 +30,16 @@ constexpr TariffPlan plans[ZORIVEL_TARIFF_ENTRIES] = {
 };
 
 // The value fields follow plan-code and plan-name in the layout's list.
-constexpr const zorivel_field *value_layout = &zorivel_tariff_entry_fields[2];
-static_assert(ZORIVEL_COUNT_OF_(zorivel_tariff_entry_fields) == 2 + value_fields);
+constexpr unsigned first_value_field = 2;
+constexpr const zorivel_field *value_layout = &zorivel_tariff_entry_fields[first_value_field];
+static_assert(ZORIVEL_COUNT_OF_(zorivel_tariff_entry_fields) == first_value_field + value_fields);
 static_assert(value_layout[0].offset == ZORIVEL_TARIFF_VALUE_1);
 
 // Module storage: the staging table, laid out exactly as the area's
 // tariff-table, and copy-index with its descriptor.
 unsigned char staging[ZORIVEL_TARIFF_TABLE_WIDTH];
 unsigned char copy_index;
-constinit cob_field copy_index_field = {1, &copy_index, &binary_1_attr};
+constinit cob_field copy_index_field = {sizeof copy_index, &copy_index, &binary_1_attr};
 
 // The descriptors of the staging table's value fields, entry by entry, each
 // for the one move into its field. The staging table lies in module storage,
@@ -63,6 +64,9 @@ constinit StagingValueFields staging_value_fields = [] {
 }  // namespace
 
 void tariff_initial_values() {
+  // Entry 1, then copies of what is filled so far: 1, 2 and 4 entries, then
+  // the fifth.
+  static_assert(ZORIVEL_TARIFF_ENTRIES == 5);
   constexpr size_t entry = ZORIVEL_TARIFF_ENTRY_SIZE;
   memset(staging, ' ', ZORIVEL_TARIFF_VALUE_1);
   memset(staging + ZORIVEL_TARIFF_VALUE_1, 0x00, entry - ZORIVEL_TARIFF_VALUE_1);
@@ -89,12 +93,12 @@ void tariff_step(unsigned char *area) {
   tariff_count_field.data = area + ZORIVEL_TARIFF_COUNT;
   move(n5, tariff_count_field);
 
-  // The bound is the literal 5, the table's room, not tariff-count. Each
+  // The bound is the table's room, not tariff-count. Each
   // pass copies one entry; its fields lie back to back in both places and
   // have the same form, so one byte copy of the entry carries every field
   // unchanged.
   move(n1, copy_index_field);
-  while (copy_index <= 5) {
+  while (copy_index <= ZORIVEL_TARIFF_ENTRIES) {
     size_t at = ZORIVEL_TARIFF_ENTRY_SIZE * (copy_index - 1u);
     memcpy(area + ZORIVEL_TARIFF_TABLE + at, staging + at, ZORIVEL_TARIFF_ENTRY_SIZE);
     ++copy_index;

@@ -10,9 +10,10 @@
 #   2. physical_cycles: 1,000 CANCEL and CALL cycles of a COBOL caller with
 #      COB_PHYSICAL_CANCEL=1, the library unloaded and loaded each time.
 #
-# Both run under memcheck with --error-exitcode=1 --leak-check=full
-# --errors-for-leak-kinds=definite: any invalid access, use of uninitialised
-# values or definitely lost block fails the run. CTest runs the same programs
+# Both run under memcheck as the tests run it (cmake/Cobol.cmake:
+# --error-exitcode=1 --leak-check=full --errors-for-leak-kinds=definite): any
+# invalid access, use of uninitialised values or definitely lost block fails
+# the run. CTest runs the same programs
 # with small counts (label "soak"). Takes a few minutes.
 #
 # Settings (environment): ZORIVEL_BUILD (build folder, default ./build; set
@@ -26,11 +27,13 @@ cycles=${ZORIVEL_SOAK_CYCLES:-10000}
 physical=${ZORIVEL_SOAK_PHYSICAL:-1000}
 
 [[ -f $build/CMakeCache.txt ]] || bash "$root/scripts/build.sh"
-cmake --build "$build" -j "$(nproc)" --target ZORIVEL zorivel_soak zorivel_physical_cycles >&2
+cmake --build "$build" -j "$(nproc)" --target ZORIVEL zorivel_soak cobol_physical_cycles >&2
 prefix=$(bash "$root/scripts/gnucobol.sh" 2>/dev/null | tail -n 1)
 export LD_LIBRARY_PATH=$prefix/lib COB_LIBRARY_PATH=$build
-memcheck=(valgrind --tool=memcheck --error-exitcode=1 --leak-check=full
-          --errors-for-leak-kinds=definite --track-origins=yes -q)
+# The memcheck command line of the tests (cmake/Cobol.cmake), as the build
+# caches it.
+IFS=';' read -r -a memcheck <<<"$(sed -n 's/^ZORIVEL_MEMCHECK:INTERNAL=//p' "$build/CMakeCache.txt")"
+((${#memcheck[@]})) || { echo "soak.sh: $build/CMakeCache.txt names no ZORIVEL_MEMCHECK (no valgrind?)" >&2; exit 1; }
 
 echo "soak.sh: $calls normal calls and $cycles cancel cycles under memcheck" >&2
 time "${memcheck[@]}" "$build/tests/reliability/zorivel_soak" "$calls" "$cycles"

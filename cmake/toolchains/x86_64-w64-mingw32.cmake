@@ -17,6 +17,9 @@ set(CMAKE_C_COMPILER "${ZORIVEL_TARGET_TRIPLE}-gcc-win32")
 set(CMAKE_CXX_COMPILER "${ZORIVEL_TARGET_TRIPLE}-g++-win32")
 set(CMAKE_RC_COMPILER "${ZORIVEL_TARGET_TRIPLE}-windres")
 set(ZORIVEL_TARGET_ROOT "/usr/${ZORIVEL_TARGET_TRIPLE}")
+# The programs carry their GCC and C++ runtimes: they then need no DLL but
+# the system's and GnuCOBOL's, under wine as on a shop's machine.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static-libgcc -static-libstdc++")
 
 list(APPEND CMAKE_FIND_ROOT_PATH "${ZORIVEL_TARGET_ROOT}")
 if(ZORIVEL_COB_PREFIX)

@@ -24,7 +24,7 @@ const CallRecord expected_records[ZORIVEL_CDR_ENTRIES] = {
     {"CDR0000008", "86137005500", "86135005550", "20250601140000", 1800, "01", 'N'},
 };
 
-const Place tariff_value_places[7] = {
+const Place tariff_value_places[tariff_values] = {
     {ZORIVEL_TARIFF_VALUE_1, ZORIVEL_TARIFF_VALUE_1_WIDTH},
     {ZORIVEL_TARIFF_VALUE_2, ZORIVEL_TARIFF_VALUE_2_WIDTH},
     {ZORIVEL_TARIFF_VALUE_3, ZORIVEL_TARIFF_VALUE_3_WIDTH},
@@ -57,7 +57,7 @@ Image expected_area() {
     const Plan &p = expected_plans[n - 1];
     put_text(e + ZORIVEL_PLAN_CODE, ZORIVEL_PLAN_CODE_WIDTH, p.code);
     put_text(e + ZORIVEL_PLAN_NAME, ZORIVEL_PLAN_NAME_WIDTH, p.name);
-    for (unsigned k = 0; k < 7; ++k)
+    for (unsigned k = 0; k < tariff_values; ++k)
       put_big_endian(e + tariff_value_places[k].offset, tariff_value_places[k].width,
                      p.values[k]);
   }

@@ -168,9 +168,12 @@ def main():
     # The file and its identity.
     check(os.path.basename(path) == "ZORIVEL.so", "file name ZORIVEL.so", os.path.basename(path))
     check(values("SONAME") == ["Library soname: [ZORIVEL.so]"], "SONAME ZORIVEL.so", values("SONAME"))
+    # libcob is the one dependency: no libstdc++ or libgcc_s (no C++ run
+    # time), and no libc.so.6 either, since no function of the module takes
+    # a stack canary (__stack_chk_fail) or calls the C library itself.
     needed = values("NEEDED")
-    check(not [n for n in needed if "libstdc++" in n or "libgcc_s" in n],
-          "no NEEDED libstdc++ or libgcc_s", needed)
+    check(len(needed) == 1 and re.fullmatch(r"Shared library: \[libcob\.so\.\d+\]", needed[0]),
+          "exactly one NEEDED entry, libcob", needed)
 
     # One exported symbol, everything else hidden.
     # The s390x linker also lists local section symbols (.init) in .dynsym;
@@ -191,9 +194,9 @@ def main():
 
     # Stack protector: in the flags of every source, and those flags give a
     # canary to a function whose local array's address leaves it. The
-    # module's own functions keep no local whose address leaves them, so
-    # the binary itself may hold no canary; when it holds one, the check's
-    # failure path must resolve.
+    # module's own functions keep no local whose address leaves them (the
+    # static locals of frame/entry.cpp and load/call_records.cpp), so the
+    # binary itself holds no canary.
     check(bool(compiles), "the module's compile commands", compile_commands)
     for source, args, directory in compiles:
         protector = last_flag(args, r"-f(no-)?stack-protector(-strong|-all|-explicit)?")
@@ -203,11 +206,8 @@ def main():
         check(ok, f"the flags of {source} protect a local array whose address escapes",
               error or "no __stack_chk_fail")
     imports = {name.split("@")[0] for _, _, _, _, ndx, name in dynsym if ndx == "UND"}
-    if "__stack_chk_fail" in imports:
-        check("Shared library: [libc.so.6]" in needed, "NEEDED libc.so.6 for __stack_chk_fail",
-              needed)
-    print(f"check_hardening: functions with a canary: "
-          f"{'some' if '__stack_chk_fail' in imports else 'none'}")
+    check("__stack_chk_fail" not in imports, "no function with a canary (__stack_chk_fail)",
+          sorted(imports))
 
     # _FORTIFY_SOURCE: level 2 or more with optimisation for every source,
     # and those flags really produce checking calls.

@@ -1,6 +1,7 @@
 // COMMONMEMORY after normal calls: the whole 577-byte image, whatever the
 // area held before and whatever another program changed between calls; the
 // byte order of the binary fields; nothing written at or beyond byte 577.
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -111,33 +112,59 @@ TEST_F(Area, CancelLeavesTheLastCallsBytes) {
   });
 }
 
-// Single bytes and fields as hexadecimal, written out here rather than
-// taken from the expected image, so that the image's own encoder is checked
-// too.
+// Single bytes and fields at their offsets, spelt out here from the
+// oracle's values rather than taken from the expected image, so that the
+// image's own encoder and the header's offsets are checked too.
 struct Bytes {
   const char *field;
   unsigned offset;
   std::vector<unsigned char> bytes;
 };
 
+using Spelt = std::vector<unsigned char>;
+
+// value in width bytes, most significant first.
+Spelt big_endian(std::uint32_t value, unsigned width) {
+  Spelt out;
+  for (unsigned k = width; k-- > 0;) out.push_back(static_cast<unsigned char>(value >> (8 * k)));
+  return out;
+}
+
+Spelt text(const char *t) { return Spelt(t, t + std::strlen(t)); }
+
+Spelt operator+(Spelt a, const Spelt &b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
 TEST_F(Area, BinaryFieldsAreBigEndianAndTextsHaveNoTerminator) {
+  const Plan *p = expected_plans;
+  const CallRecord *r = expected_records;
+  auto byte = [](const Spelt &s, unsigned k) { return Spelt{s[k]}; };
+  auto flag = [](char c) { return Spelt{static_cast<unsigned char>(c)}; };
   const Bytes cases[] = {
-      {"plan 1 tariff-value-1 (3000)", 11, {0x00, 0x00, 0x0B, 0xB8}},
-      {"plan 3 tariff-value-3 (120000)", 58 + 17, {0x00, 0x01, 0xD4, 0xC0}},
-      {"plan 4 tariff-value-2..6 zeros, -7 (20)", 87 + 15, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x14}},
-      {"plan 5 tariff-value-5 (150)", 116 + 23, {0x00, 0x96}},
-      {"\"P01\" then \"BASIC   \" then tariff-value-1", 0,
-       {'P', '0', '1', 'B', 'A', 'S', 'I', 'C', ' ', ' ', ' ', 0x00}},
-      {"\"UNLIMIT \" ends in one space", 58 + 10, {0x20, 0x00}},
-      {"tariff-count", 145, {0x05}},
-      {"cdr-count", 146, {0x08}},
-      {"record 1 cdr-id then calling-number", 147 + 9, {'1', '8'}},
-      {"record 1 cdr-quantity (120)", 193, {0x00, 0x00, 0x00, 0x78}},
-      {"record 1 cdr-type, cdr-flag N", 197, {'0', '1', 0x4E}},
-      {"record 5 cdr-quantity (1)", 359 + 46, {0x00, 0x00, 0x00, 0x01}},
-      {"record 6 cdr-flag Y", 464, {0x59}},
-      {"record 8 cdr-quantity (1800)", 518 + 46, {0x00, 0x00, 0x07, 0x08}},
-      {"record 8 cdr-flag, then trailer-field-1 (5)", 570, {0x4E, 0x00, 0x05}},
+      {"plan 1 tariff-value-1", 11, big_endian(p[0].values[0], 4)},
+      {"plan 3 tariff-value-3", 58 + 17, big_endian(p[2].values[2], 4)},
+      {"plan 4 tariff-value-2 to -7", 87 + 15,
+       big_endian(p[3].values[1], 2) + big_endian(p[3].values[2], 4) +
+           big_endian(p[3].values[3], 2) + big_endian(p[3].values[4], 2) +
+           big_endian(p[3].values[5], 2) + big_endian(p[3].values[6], 2)},
+      {"plan 5 tariff-value-5", 116 + 23, big_endian(p[4].values[4], 2)},
+      {"plan 1 code, then name, then tariff-value-1", 0,
+       text(p[0].code) + text(p[0].name) + byte(big_endian(p[0].values[0], 4), 0)},
+      {"plan 3 name's last byte, then tariff-value-1", 58 + 10,
+       byte(text(p[2].name), 7) + byte(big_endian(p[2].values[0], 4), 0)},
+      {"tariff-count", 145, big_endian(expected_tariff_count, 1)},
+      {"cdr-count", 146, big_endian(expected_cdr_count, 1)},
+      {"record 1 cdr-id then calling-number", 147 + 9,
+       byte(text(r[0].id), 9) + byte(text(r[0].calling), 0)},
+      {"record 1 cdr-quantity", 193, big_endian(r[0].quantity, 4)},
+      {"record 1 cdr-type, cdr-flag", 197, text(r[0].type) + flag(r[0].flag)},
+      {"record 5 cdr-quantity", 359 + 46, big_endian(r[4].quantity, 4)},
+      {"record 6 cdr-flag", 464, flag(r[5].flag)},
+      {"record 8 cdr-quantity", 518 + 46, big_endian(r[7].quantity, 4)},
+      {"record 8 cdr-flag, then trailer-field-1", 570,
+       flag(r[7].flag) + big_endian(expected_trailer_field_1, 2)},
       {"trailer-field-2", 573, {0x00, 0x00, 0x00, 0x00}},
   };
   in_fresh_process([&] {

@@ -16,7 +16,8 @@
 
 namespace harness {
 
-inline const std::string summary_line = "ZORIVEL: tariff=05 cdrs=08 loaded\n";
+// The oracle's summary line, as the module writes it.
+inline const std::string summary_line = std::string(expected_summary_line) + "\n";
 
 // "op, op, ..." for failure messages.
 std::string describe(const std::vector<spy::Op> &ops);

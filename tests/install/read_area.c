@@ -1,56 +1,61 @@
 /* Reads an image of COMMONMEMORY (the file that area_image writes) through
- * the installed <zorivel/commonmemory.h> alone: the offsets of its field
- * lists and its big-endian helpers. Checks a sample of fields of every kind
- * against the values that a call of ZORIVEL leaves. Usage: read_area FILE */
+ * the installed <zorivel/commonmemory.h> alone: the names and offsets of its
+ * field lists and its big-endian helpers. Checks every field of the area
+ * against the value that a call of ZORIVEL leaves, as the tests' oracle
+ * lists them: one "<record> <n> <field> <value>" a line (record
+ * tariff-entry, cdr-entry or area; see tests/common/write_expected_area.cpp)
+ * in the file that ZORIVEL_EXPECTED_VALUES names.
+ * Usage: read_area IMAGE */
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <zorivel/commonmemory.h>
 
-struct binary_case {
-  const char *what;
-  size_t offset;
-  size_t width;
-  uint32_t value;
-};
+/* The field called name in a list, or NULL. */
+static const struct zorivel_field *find(const struct zorivel_field *fields, size_t count,
+                                        const char *name) {
+  size_t i;
+  for (i = 0; i < count; ++i)
+    if (strcmp(fields[i].name, name) == 0) return &fields[i];
+  return NULL;
+}
 
-struct text_case {
-  const char *what;
-  size_t offset;
-  const char *text; /* exactly as wide as the field */
-};
+/* The area offset of field in entry n of record, or -1 when the record has
+ * no such field or entry. */
+static long locate(const char *record, unsigned n, const char *name,
+                   const struct zorivel_field **field) {
+  if (strcmp(record, "tariff-entry") == 0 && n >= 1 && n <= ZORIVEL_TARIFF_ENTRIES) {
+    *field = find(zorivel_tariff_entry_fields, ZORIVEL_COUNT_OF_(zorivel_tariff_entry_fields),
+                  name);
+    return *field ? (long)(ZORIVEL_TARIFF_ENTRY(n) + (*field)->offset) : -1;
+  }
+  if (strcmp(record, "cdr-entry") == 0 && n >= 1 && n <= ZORIVEL_CDR_ENTRIES) {
+    *field = find(zorivel_cdr_entry_fields, ZORIVEL_COUNT_OF_(zorivel_cdr_entry_fields), name);
+    return *field ? (long)(ZORIVEL_CDR_ENTRY(n) + (*field)->offset) : -1;
+  }
+  if (strcmp(record, "area") == 0 && n == 0) {
+    *field = find(zorivel_area_items, ZORIVEL_COUNT_OF_(zorivel_area_items), name);
+    return *field && (*field)->kind != 0 ? (long)(*field)->offset : -1;
+  }
+  return -1;
+}
 
 int main(int argc, char **argv) {
-  static const struct binary_case binaries[] = {
-      {"tariff-count", ZORIVEL_TARIFF_COUNT, ZORIVEL_TARIFF_COUNT_WIDTH, 5},
-      {"cdr-count", ZORIVEL_CDR_COUNT, ZORIVEL_CDR_COUNT_WIDTH, 8},
-      {"tariff-entry 1 tariff-value-1", ZORIVEL_TARIFF_ENTRY(1) + ZORIVEL_TARIFF_VALUE_1,
-       ZORIVEL_TARIFF_VALUE_1_WIDTH, 3000},
-      {"tariff-entry 3 tariff-value-3", ZORIVEL_TARIFF_ENTRY(3) + ZORIVEL_TARIFF_VALUE_3,
-       ZORIVEL_TARIFF_VALUE_3_WIDTH, 120000},
-      {"tariff-entry 5 tariff-value-5", ZORIVEL_TARIFF_ENTRY(5) + ZORIVEL_TARIFF_VALUE_5,
-       ZORIVEL_TARIFF_VALUE_5_WIDTH, 150},
-      {"cdr-entry 1 cdr-quantity", ZORIVEL_CDR_ENTRY(1) + ZORIVEL_CDR_QUANTITY,
-       ZORIVEL_CDR_QUANTITY_WIDTH, 120},
-      {"cdr-entry 8 cdr-quantity", ZORIVEL_CDR_ENTRY(8) + ZORIVEL_CDR_QUANTITY,
-       ZORIVEL_CDR_QUANTITY_WIDTH, 1800},
-      {"trailer-field-1", ZORIVEL_TRAILER_FIELD_1, ZORIVEL_TRAILER_FIELD_1_WIDTH, 5},
-      {"trailer-field-2", ZORIVEL_TRAILER_FIELD_2, ZORIVEL_TRAILER_FIELD_2_WIDTH, 0},
-  };
-  static const struct text_case texts[] = {
-      {"tariff-entry 5 plan-code", ZORIVEL_TARIFF_ENTRY(5) + ZORIVEL_PLAN_CODE, "P05"},
-      {"tariff-entry 3 plan-name", ZORIVEL_TARIFF_ENTRY(3) + ZORIVEL_PLAN_NAME, "UNLIMIT "},
-      {"cdr-entry 8 called-number", ZORIVEL_CDR_ENTRY(8) + ZORIVEL_CALLED_NUMBER,
-       "86135005550"},
-      {"cdr-entry 6 cdr-flag", ZORIVEL_CDR_ENTRY(6) + ZORIVEL_CDR_FLAG, "Y"},
-  };
+  /* Every field once: each entry's fields, and the area's items but the
+   * two tables. */
+  const size_t fields = ZORIVEL_TARIFF_ENTRIES * ZORIVEL_COUNT_OF_(zorivel_tariff_entry_fields) +
+                        ZORIVEL_CDR_ENTRIES * ZORIVEL_COUNT_OF_(zorivel_cdr_entry_fields) +
+                        ZORIVEL_COUNT_OF_(zorivel_area_items) - 2;
   unsigned char area[ZORIVEL_AREA_SIZE + 1];
-  size_t size, i;
+  char line[256], record[32], name[32];
+  const char *values_name = getenv("ZORIVEL_EXPECTED_VALUES");
+  size_t size, checked = 0;
   int faults = 0;
-  FILE *image;
+  FILE *image, *values;
 
-  if (argc != 2) {
-    fprintf(stderr, "usage: read_area FILE\n");
+  if (argc != 2 || values_name == NULL) {
+    fprintf(stderr, "usage: ZORIVEL_EXPECTED_VALUES=FILE read_area IMAGE\n");
     return 2;
   }
   image = fopen(argv[1], "rb");
@@ -61,29 +66,54 @@ int main(int argc, char **argv) {
   size = fread(area, 1, sizeof area, image);
   fclose(image);
   if (size != ZORIVEL_AREA_SIZE) {
-    fprintf(stderr, "%s: %zu bytes, expected %d\n", argv[1], size, ZORIVEL_AREA_SIZE);
+    fprintf(stderr, "%s: %lu bytes, expected %d\n", argv[1], (unsigned long)size,
+            ZORIVEL_AREA_SIZE);
     return 1;
   }
+  values = fopen(values_name, "r");
+  if (values == NULL) {
+    perror(values_name);
+    return 2;
+  }
 
-  for (i = 0; i < sizeof binaries / sizeof binaries[0]; ++i) {
-    const struct binary_case *c = &binaries[i];
-    uint32_t got = zorivel_load_be(area + c->offset, c->width);
-    if (got != c->value) {
-      fprintf(stderr, "%s is %lu, expected %lu\n", c->what, (unsigned long)got,
-              (unsigned long)c->value);
+  while (fgets(line, sizeof line, values) != NULL) {
+    const struct zorivel_field *f = NULL;
+    unsigned n;
+    int at = 0;
+    long offset;
+    const char *value;
+
+    line[strcspn(line, "\n")] = '\0';
+    if (sscanf(line, "%31s %u %31s %n", record, &n, name, &at) != 3 || at == 0) {
+      fprintf(stderr, "%s: cannot read the line \"%s\"\n", values_name, line);
       ++faults;
+      continue;
     }
-  }
-  for (i = 0; i < sizeof texts / sizeof texts[0]; ++i) {
-    const struct text_case *c = &texts[i];
-    if (memcmp(area + c->offset, c->text, strlen(c->text)) != 0) {
-      fprintf(stderr, "%s is not \"%s\"\n", c->what, c->text);
+    value = line + at;
+    offset = locate(record, n, name, &f);
+    if (offset < 0) {
+      fprintf(stderr, "%s %u %s: not in the layout\n", record, n, name);
       ++faults;
+    } else if (f->kind == ZORIVEL_CHARACTERS) {
+      if (strlen(value) != (size_t)f->width || memcmp(area + offset, value, f->width) != 0) {
+        fprintf(stderr, "%s %u %s is \"%.*s\", expected \"%s\"\n", record, n, name, (int)f->width,
+                (const char *)area + offset, value);
+        ++faults;
+      }
+    } else {
+      unsigned long want = strtoul(value, NULL, 10);
+      unsigned long got = (unsigned long)zorivel_load_be(area + offset, f->width);
+      if (got != want) {
+        fprintf(stderr, "%s %u %s is %lu, expected %lu\n", record, n, name, got, want);
+        ++faults;
+      }
     }
+    ++checked;
   }
-  /* The 2-byte helper on the odd offset of the first tariff-value-2. */
-  if (zorivel_load_be16(area + ZORIVEL_TARIFF_ENTRY(1) + ZORIVEL_TARIFF_VALUE_2) != 20) {
-    fprintf(stderr, "tariff-entry 1 tariff-value-2 is not 20\n");
+  fclose(values);
+  if (checked != fields) {
+    fprintf(stderr, "%s: %lu fields, expected %lu\n", values_name, (unsigned long)checked,
+            (unsigned long)fields);
     ++faults;
   }
   return faults == 0 ? 0 : 1;

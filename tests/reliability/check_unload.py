@@ -5,9 +5,10 @@ constructors run) and unloaded (its link map destroyed) once per cycle.
 
     check_unload.py <physical_cycles program> <cycles>
 
-The environment must hold COB_PHYSICAL_CANCEL=1, COB_LIBRARY_PATH and
-LD_LIBRARY_PATH, as the CTest test sets them, and may name an emulator for
-the program in ZORIVEL_EMULATOR.
+The environment must hold COB_PHYSICAL_CANCEL=1, COB_LIBRARY_PATH,
+LD_LIBRARY_PATH and the expected summary line, ZORIVEL_EXPECTED_LINE, as the
+CTest test sets them, and may name an emulator for the program in
+ZORIVEL_EMULATOR.
 """
 import os
 import re
@@ -34,7 +35,7 @@ def main() -> int:
               f"unloaded it {len(unloads)} times; expected {cycles} of each")
         return 1
     lines = run.stdout.splitlines()
-    if lines != ["ZORIVEL: tariff=05 cdrs=08 loaded"] * cycles:
+    if lines != [os.environ["ZORIVEL_EXPECTED_LINE"]] * cycles:
         print(f"check_unload: unexpected output {lines!r}")
         return 1
     print(f"check_unload: {cycles} loads and {cycles} unloads of ZORIVEL.so")

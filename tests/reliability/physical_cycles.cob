@@ -4,7 +4,8 @@
       * COB_PHYSICAL_CANCEL=1, the runtime unloads the library at each
       * CANCEL and loads it afresh at the next CALL, so every cycle
       * goes through the load-time check, a new module record and a
-      * complete first-call initialisation.
+      * complete first-call initialisation. After each call every
+      * field of the area is checked by CHECKAREA (tests/cobol).
       *   physical_cycles <cycles>
        DATA DIVISION.
        WORKING-STORAGE SECTION.
@@ -15,6 +16,7 @@
        01  CYCLE                  PIC 9(9).
        01  RESULT-WORD            PIC X(4).
        01  FAILURES               PIC 9(9) VALUE 0.
+       01  MISMATCHES             PIC S9(8) COMP.
        PROCEDURE DIVISION.
            ACCEPT CYCLES-TEXT FROM ARGUMENT-VALUE
            MOVE FUNCTION NUMVAL(CYCLES-TEXT) TO CYCLES
@@ -23,15 +25,11 @@
                MOVE ALL X"A5" TO RESULT-WORD
                MOVE ALL "?" TO AREA-BYTES
                CALL "ZORIVEL" USING RESULT-WORD
+               MOVE 0 TO MISMATCHES
+               CALL STATIC "CHECKAREA" USING MISMATCHES
                IF RETURN-CODE NOT = 0
                   OR RESULT-WORD NOT = LOW-VALUES
-                  OR AREA-BYTES(1:11) NOT = "P01BASIC   "
-                  OR AREA-BYTES(117:11) NOT = "P05CHEAP   "
-                  OR AREA-BYTES(146:2) NOT = X"0508"
-                  OR AREA-BYTES(148:10) NOT = "CDR0000001"
-                  OR AREA-BYTES(519:10) NOT = "CDR0000008"
-                  OR AREA-BYTES(565:6) NOT = X"000007083031"
-                  OR AREA-BYTES(571:7) NOT = X"4E000500000000"
+                  OR MISMATCHES NOT = 0
                    ADD 1 TO FAILURES
                    DISPLAY "physical_cycles: cycle " CYCLE
                            " left wrong bytes" UPON SYSERR

@@ -9,20 +9,23 @@ Environment (set by tests/tools/CMakeLists.txt):
                       without one, why; and 1 where CI=true must fail then
   ZORIVEL_COB_VERSION the version of the libcob the inspector is built for
   ZORIVEL_BUILD_DIR   the build folder, installed from with cmake --install
+  ZORIVEL_MANUAL      the manual page built there
+  ZORIVEL_MANUAL_MODULE_DIR  the module's folder that the page names
 
 Run one group: python3 inspect_test.py JsonAfterCall
 """
 import ctypes
 import json
 import os
+import re
 import resource
 import shlex
 import shutil
 import stat
 import struct
 import subprocess
+import sys
 import tempfile
-import threading
 import unittest
 
 INSPECTOR = os.environ["ZORIVEL_INSPECT"]
@@ -32,33 +35,21 @@ MODULE_DIR = os.environ["ZORIVEL_MODULE_DIR"]
 OLD_LIBCOB = os.environ.get("ZORIVEL_OLD_LIBCOB", "")
 COB_VERSION = os.environ["ZORIVEL_COB_VERSION"]
 BUILD_DIR = os.environ["ZORIVEL_BUILD_DIR"]
+MANUAL = os.environ["ZORIVEL_MANUAL"]
+MANUAL_MODULE_DIR = os.environ["ZORIVEL_MANUAL_MODULE_DIR"]
 
-SUMMARY = "ZORIVEL: tariff=05 cdrs=08 loaded"
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+import oracle  # noqa: E402  (the tests' one source of the expected area)
 
-# What the area holds after a call, written out here and not taken from the
-# module's sources.
+# What the area holds after a call and the summary line, from the oracle.
+SUMMARY = oracle.LINE
+PLANS = oracle.PLANS
+RECORDS = oracle.RECORDS
 TARIFF_FIELDS = ["plan-code", "plan-name"] + ["tariff-value-%d" % i for i in range(1, 8)]
 TARIFF_WIDTHS = [3, 8, 4, 2, 4, 2, 2, 2, 2]
-PLANS = [
-    ("P01", "BASIC   ", 3000, 20, 6000, 20, 50, 10, 30),
-    ("P02", "BUSINESS", 8000, 10, 30000, 15, 30, 5, 20),
-    ("P03", "UNLIMIT ", 20000, 5, 120000, 5, 20, 3, 10),
-    ("P04", "DATA    ", 5000, 0, 0, 0, 0, 0, 20),
-    ("P05", "CHEAP   ", 1000, 30, 1800, 30, 150, 100, 50),
-]
 CDR_FIELDS = ["cdr-id", "calling-number", "called-number", "start-time",
               "cdr-quantity", "cdr-type", "cdr-flag"]
 CDR_WIDTHS = [10, 11, 11, 14, 4, 2, 1]
-RECORDS = [
-    ("CDR0000001", "86138001380", "86139009990", "20250601083000", 120, "01", "N"),
-    ("CDR0000002", "86138001380", "86137007770", "20250601084500", 45, "01", "N"),
-    ("CDR0000003", "86138001380", "86136006660", "20250601090000", 300, "01", "N"),
-    ("CDR0000004", "86139002100", "86138001380", "20250601100000", 600, "01", "N"),
-    ("CDR0000005", "86139002100", "86138001380", "20250601110000", 1, "02", "N"),
-    ("CDR0000006", "86137005500", "86139002100", "20250601120000", 1200, "01", "Y"),
-    ("CDR0000007", "86138001380", "86136006660", "20250601130000", 900, "03", "N"),
-    ("CDR0000008", "86137005500", "86135005550", "20250601140000", 1800, "01", "N"),
-]
 TARIFF_OFFSETS = [0, 29, 58, 87, 116]
 CDR_OFFSETS = [147, 200, 253, 306, 359, 412, 465, 518]
 
@@ -132,6 +123,18 @@ class Case(unittest.TestCase):
         with open(self.path(name), "wb") as f:
             f.write(data)
         return self.path(name)
+
+    def folder_of_length(self, length):
+        """A folder whose name is length bytes long, holding ZORIVEL.so and,
+        as the runtime would load it from a name cut short, ZORIVEL."""
+        path = self.dir
+        while length - len(path) > 202:
+            path += "/" + "d" * 200
+        path += "/" + "e" * (length - len(path) - 1)
+        os.makedirs(path)
+        for name in ("ZORIVEL.so", "ZORIVEL"):
+            shutil.copy(os.path.join(MODULE_DIR, "ZORIVEL.so"), os.path.join(path, name))
+        return path
 
     def call(self, *args, env=None):
         """A successful call: the module's one line first, then the report;
@@ -246,18 +249,19 @@ class HexAfterCall(Case):
 
     def test_decoded_values(self):
         fields = hex_lines(self.call("--format", "hex"))
-        for name, hex_text, value in [
-            ("plan-name(3)", "55 4E 4C 49 4D 49 54 20", '"UNLIMIT "'),
-            ("tariff-value-3(3)", "00 01 D4 C0", "120000"),
-            ("tariff-value-2(4)", "00 00", "0"),
-            ("tariff-count", "05", "5"),
-            ("cdr-quantity(5)", "00 00 00 01", "1"),
-            ("cdr-flag(6)", "59", '"Y"'),
-            ("trailer-field-1", "00 05", "5"),
-            ("trailer-field-2", "00 00 00 00", "zeros"),
+        plan_3, plan_4 = PLANS[2], PLANS[3]
+        for name, data, value in [
+            ("plan-name(3)", plan_3[1].encode("ascii"), '"%s"' % plan_3[1]),
+            ("tariff-value-3(3)", plan_3[4].to_bytes(4, "big"), str(plan_3[4])),
+            ("tariff-value-2(4)", plan_4[3].to_bytes(2, "big"), str(plan_4[3])),
+            ("tariff-count", bytes([5]), "5"),
+            ("cdr-quantity(5)", RECORDS[4][4].to_bytes(4, "big"), str(RECORDS[4][4])),
+            ("cdr-flag(6)", RECORDS[5][6].encode("ascii"), '"%s"' % RECORDS[5][6]),
+            ("trailer-field-1", bytes.fromhex("00 05"), "5"),
+            ("trailer-field-2", bytes(4), "zeros"),
         ]:
             with self.subTest(field=name):
-                self.assertEqual(fields[name][1:], (bytes.fromhex(hex_text), value))
+                self.assertEqual(fields[name][1:], (data, value))
 
 
 class ImageFile(Case):
@@ -351,8 +355,21 @@ class ModuleSearch(Case):
                               cwd=self.dir, env=env, capture_output=True, timeout=60)
         self.assertEqual(done.returncode, 0, done.stderr.decode())
         report = json.loads(done.stdout.decode())
+        installed = os.path.join(prefix, "lib", "zorivel")
         self.assertEqual(os.path.realpath(report["module"]),
-                         os.path.realpath(os.path.join(prefix, "lib", "zorivel", "ZORIVEL.so")))
+                         os.path.realpath(os.path.join(installed, "ZORIVEL.so")))
+
+        # It names and searches that folder alone, never the build folder.
+        inspector = [*EMULATOR, os.path.join(prefix, "bin", "zorivel-inspect")]
+        shown = subprocess.run([*inspector, "--help"], env=env, capture_output=True, timeout=60)
+        self.assertIn("\n                      %s\n" % os.path.realpath(installed), shown.stdout.decode())
+        os.remove(os.path.join(installed, "ZORIVEL.so"))
+        done = subprocess.run(inspector, cwd=self.dir, env=env, capture_output=True, timeout=60)
+        self.assertEqual(done.returncode, 1, done.stderr.decode())
+        self.assertIn("searched: %s (" % os.path.realpath(installed), done.stderr.decode())
+        for output in (shown.stdout, done.stderr):
+            self.assertNotIn(os.path.realpath(MODULE_DIR).encode() + b" ", output)
+            self.assertNotIn(BUILD_DIR.encode(), output)
 
     def test_a_folder_with_a_colon(self):
         folder = self.path("a:b")
@@ -375,10 +392,52 @@ class ModuleSearch(Case):
             self.assertIn(part, message)
         self.assertEqual(done.stdout, b"")
 
-    def test_a_folder_with_a_backslash_is_refused(self):
-        done = run("--module-dir", self.path("a\\b"), cwd=self.dir)
-        self.assertEqual(done.returncode, 2, done.stderr)
-        self.assertIn("cannot be used (the runtime reads it as '/')", done.stderr.decode())
+    def test_folders_the_runtime_cannot_use_are_refused_before_it_starts(self):
+        # The runtime cuts DIR/ZORIVEL.so at 2,046 bytes (so a 2,038-byte DIR
+        # would load DIR/ZORIVEL), reads '\\' as '/', and overruns its stack
+        # with a COB_LIBRARY_PATH of 8 KiB.
+        empty = self.path("empty")
+        os.mkdir(empty)
+        for label, args, env, code, message in [
+            ("--module-dir with a backslash", ["--module-dir", self.path("a\\b")], None, 2,
+             "cannot be used (the runtime reads it as '/')"),
+            ("--module-dir of 2,036 bytes", ["--module-dir", self.folder_of_length(2036)], None, 2,
+             "longer than 2035 bytes cannot be used"),
+            ("--module-dir of 2,038 bytes", ["--module-dir", self.folder_of_length(2038)], None, 2,
+             "longer than 2035 bytes cannot be used"),
+            ("COB_LIBRARY_PATH of 9,000 bytes", [], {"COB_LIBRARY_PATH": "x" * 9000}, 7,
+             "COB_LIBRARY_PATH is 9000 bytes long"),
+            ("COB_LIBRARY_PATH of 10,000 entries", [], {"COB_LIBRARY_PATH": ":".join(["e"] * 10000)}, 7,
+             "bytes long; the runtime handles"),
+            ("COB_LIBRARY_PATH folder of 2,039 bytes", [],
+             {"COB_LIBRARY_PATH": empty + ":" + self.folder_of_length(2039)}, 7,
+             "longer than 2035 bytes cannot be used"),
+            ("COB_LIBRARY_PATH folder with a backslash", [], {"COB_LIBRARY_PATH": self.path("a\\b")}, 7,
+             "the runtime reads it as '/'"),
+        ]:
+            with self.subTest(label):
+                done = run(*args, cwd=self.dir, env=env)
+                self.assertEqual(done.returncode, code, done.stderr[:300])
+                self.assertIn(message, done.stderr.decode())
+                self.assertNotIn(b"ZORIVEL:", done.stdout)
+
+    def test_settings_at_the_runtime_s_bounds_work(self):
+        longest = self.folder_of_length(2035)
+        os.mkdir(self.path("e"))
+        # The runtime expands ${NAME} in its own copy; the inspector reads
+        # the folders as they are written and keeps that copy from it.
+        os.environ["ZORIVEL_HUGE"] = "x" * 9000
+        self.addCleanup(os.environ.pop, "ZORIVEL_HUGE")
+        for label, args, env, module in [
+            ("--module-dir of 2,035 bytes", ["--module-dir", longest], None, longest),
+            ("COB_LIBRARY_PATH of 1,000 entries", [],
+             {"COB_LIBRARY_PATH": ":".join(["e"] * 999 + [MODULE_DIR])}, MODULE_DIR),
+            ("COB_LIBRARY_PATH that expands past the runtime's buffer", [],
+             {"COB_LIBRARY_PATH": "${ZORIVEL_HUGE}:" + MODULE_DIR}, MODULE_DIR),
+        ]:
+            with self.subTest(label):
+                self.assertEqual(self.module_of(*args, env=env),
+                                 os.path.join(os.path.realpath(module), "ZORIVEL.so"))
 
     def test_a_module_in_the_working_folder_does_not_take_over(self):
         # The runtime would look in the working folder first.
@@ -446,7 +505,20 @@ class Errors(Case):
                      "COB_LIBRARY_PATH", MODULE_DIR, "--help", "Exit codes"]:
             self.assertIn(word, text)
         codes = [line.split()[0] for line in text.split("Exit codes:")[1].splitlines() if line[:3].strip().isdigit()]
-        self.assertEqual(codes, ["0", "1", "2", "3", "4", "5", "6"])
+        self.assertEqual(codes, ["0", "1", "2", "3", "4", "5", "6", "7"])
+
+    def test_manual_page_names_the_installed_folder(self):
+        done = subprocess.run(["man", "--warnings", "-l", MANUAL], capture_output=True, text=True,
+                              env=dict(os.environ, MANWIDTH="200"), timeout=60)
+        self.assertEqual((done.returncode, done.stderr), (0, ""))
+        page = done.stdout
+        for word in ["EXIT STATUS", "--format", "--image", "--check", "--dump", "--module-dir",
+                     "COB_LIBRARY_PATH", MANUAL_MODULE_DIR + "/ZORIVEL.so"]:
+            self.assertIn(word, page)
+        self.assertTrue(os.path.isabs(MANUAL_MODULE_DIR), MANUAL_MODULE_DIR)
+        self.assertNotIn(BUILD_DIR, page)
+        status = page.split("EXIT STATUS")[1].split("ENVIRONMENT")[0]
+        self.assertEqual(re.findall(r"^ {7}(\d) ", status, re.M), [str(n) for n in range(8)])
 
     def test_runtime_older_than_3_2(self):
         if not OLD_LIBCOB:
@@ -497,6 +569,19 @@ class HostileNames(Case):
                 self.assert_safe(done)
                 self.assertIn(HOSTILE_SHOWN, getattr(done, stream).decode())
 
+    def test_what_the_runtime_writes_as_it_starts_is_escaped(self):
+        for label, env, code, message in [
+            ("COB_RUNTIME_CONFIG", {"COB_RUNTIME_CONFIG": "/x" + HOSTILE}, 7,
+             "the libcob runtime did not start"),
+            ("a setting the runtime ignores", {"COB_PHYSICAL_CANCEL": HOSTILE}, 0, "invalid value"),
+        ]:
+            with self.subTest(label):
+                done = run("--format", "json", cwd=self.dir, env=env)
+                self.assertEqual(done.returncode, code, done.stderr)
+                self.assert_safe(done)
+                self.assertIn(HOSTILE_SHOWN, done.stderr.decode())
+                self.assertIn(message, done.stderr.decode())
+
     def test_table_escapes_utf8_like_area_text(self):
         path = self.write("café.img", image())
         done = run("--image", path, cwd=self.dir)
@@ -539,12 +624,15 @@ class BoundedInput(Case):
         sparse = self.path("huge.img")
         with open(sparse, "wb") as f:
             f.truncate(1 << 30)
+        fifo = self.path("fifo")
+        os.mkfifo(fifo)
         for label, path, stdin, message in [
             ("1 GiB sparse file", sparse, None, "is 1073741824 bytes long, not 577"),
             ("/dev/zero", "/dev/zero", None, "is longer than 577 bytes"),
             ("pipe one byte long", "/dev/stdin", image() + b"x", "is longer than 577 bytes"),
             ("short pipe", "/dev/stdin", image()[:100], "is 100 bytes long, not 577"),
             ("folder", self.dir, None, "Is a directory"),
+            ("FIFO with no writer", fifo, None, "no process writes to it"),
         ]:
             with self.subTest(label):
                 done = run("--image", path, cwd=self.dir, input=stdin,
@@ -630,14 +718,112 @@ class SafeDump(Case):
 
         fifo = self.path("fifo")
         os.mkfifo(fifo)
-        received = []
-        reader = threading.Thread(target=lambda: received.append(open(fifo, "rb").read()))
-        reader.start()
+        # With no reader it is an error at once, not a wait.
         done = run("--image", source, "--dump", fifo, cwd=self.dir)
-        reader.join(60)
+        self.assertEqual(done.returncode, 4, done.stderr)
+        self.assertIn("no process reads it", done.stderr.decode())
+        reader = os.open(fifo, os.O_RDONLY | os.O_NONBLOCK)
+        self.addCleanup(os.close, reader)
+        done = run("--image", source, "--dump", fifo, cwd=self.dir)
         self.assertEqual(done.returncode, 0, done.stderr)
-        self.assertEqual(received, [image()])
+        self.assertEqual(os.read(reader, 1000), image())
         self.assertTrue(stat.S_ISFIFO(os.stat(fifo).st_mode))
+
+    def test_standard_output_and_error_are_written_not_replaced(self):
+        # printf 'old log\n' > batch.log; zorivel-inspect --dump /dev/stdout >> batch.log
+        source = self.write("area.img", image())
+        log = self.path("batch.log")
+        kept = self.write("kept.log", b"kept\n")
+        other = os.open(kept, os.O_WRONLY | os.O_APPEND)
+        self.addCleanup(os.close, other)
+        for label, target, stream in [
+            ("/dev/stdout", "/dev/stdout", "stdout"),
+            ("/proc/self/fd/1", "/proc/self/fd/1", "stdout"),
+            ("/dev/fd/1", "/dev/fd/1", "stdout"),
+            ("the file itself", log, "stdout"),
+            ("a link to it", self.path("link.log"), "stdout"),
+            ("/dev/stderr", "/dev/stderr", "stderr"),
+            ("/proc/self/fd/2", "/proc/self/fd/2", "stderr"),
+            ("another process's descriptor", "/proc/%d/fd/%d" % (os.getpid(), other), None),
+        ]:
+            with self.subTest(label):
+                with open(log, "wb") as f:
+                    f.write(b"old log\n")
+                if not os.path.lexists(self.path("link.log")):
+                    os.symlink("batch.log", self.path("link.log"))
+                with open(log, "ab") as f:
+                    done = run("--image", source, "--dump", target, cwd=self.dir,
+                               **({stream: f} if stream else {}))
+                self.assertEqual(done.returncode, 0, done.stderr)
+                with open(log if stream else kept, "rb") as f:
+                    written = f.read()
+                first = b"old log\n" if stream else b"kept\n"
+                self.assertEqual(written[:len(first) + 577], first + image(), "the old content kept")
+                if stream == "stdout":
+                    self.assertIn(b"Tariff plans", written[len(first) + 577:])
+                elif not stream:
+                    self.assertEqual(len(written), len(first) + 577)
+                    os.ftruncate(other, 5)
+
+    def test_names_up_to_the_system_s_limit(self):
+        source = self.write("area.img", image())
+        longest = self.path("a" * 251 + ".img")
+        for label, target, code in [("new, 255 bytes", longest, 0), ("replaced, 255 bytes", longest, 0),
+                                    ("256 bytes", self.path("b" * 252 + ".img"), 4)]:
+            with self.subTest(label):
+                done = run("--image", source, "--dump", target, cwd=self.dir)
+                self.assertEqual(done.returncode, code, done.stderr)
+                if code == 0:
+                    with open(target, "rb") as f:
+                        self.assertEqual(f.read(), image())
+                else:
+                    self.assertIn("File name too long", done.stderr.decode())
+        self.assertEqual(self.leftovers(), [])
+
+    @unittest.skipUnless(os.geteuid() == 0 and shutil.which("useradd") and shutil.which("setpriv"),
+                         "needs root to add a second user who plants the link")
+    def test_a_link_planted_by_another_user_is_refused(self):
+        # As fs.protected_symlinks=1 would: not followed when it lies in a
+        # sticky world-writable folder and belongs neither to the user nor
+        # to the folder's owner.
+        user = "zorivel-t%d" % os.getpid()
+        subprocess.run(["useradd", "--system", "--no-create-home", "--shell", "/usr/sbin/nologin", user],
+                       check=True, capture_output=True, timeout=60)
+        self.addCleanup(subprocess.run, ["userdel", user], capture_output=True, timeout=60)
+        uid = int(subprocess.run(["id", "-u", user], check=True, capture_output=True, text=True).stdout)
+        os.chmod(self.dir, 0o755)
+        source = self.write("area.img", image())
+
+        def planted(folder, mode, folder_owner, link_owner):
+            os.mkdir(folder)
+            os.chown(folder, folder_owner, -1)
+            os.chmod(folder, mode)
+            victim = self.write(os.path.basename(folder) + "-notes.txt", b"my notes")
+            link = os.path.join(folder, "area.img")
+            subprocess.run(["setpriv", "--reuid=%d" % link_owner, "--regid=%d" % link_owner,
+                            "--clear-groups", "ln", "-s", victim, link], check=True, timeout=60)
+            self.assertEqual(os.lstat(link).st_uid, link_owner)
+            return link, victim
+
+        for label, mode, folder_owner, link_owner, refused in [
+            ("another user's link in a sticky shared folder", 0o1777, 0, uid, True),
+            ("the user's own link there", 0o1777, 0, 0, False),
+            ("the folder owner's link", 0o1777, uid, uid, False),
+            ("another user's link in a folder that is not sticky", 0o777, 0, uid, False),
+        ]:
+            with self.subTest(label):
+                link, victim = planted(self.path("shared%d%d%o" % (folder_owner, link_owner, mode)),
+                                       mode, folder_owner, link_owner)
+                done = run("--image", source, "--dump", link, cwd=self.dir)
+                with open(victim, "rb") as f:
+                    content = f.read()
+                if refused:
+                    self.assertEqual(done.returncode, 4, done.stderr)
+                    self.assertIn("protected_symlinks", done.stderr.decode())
+                    self.assertEqual(content, b"my notes")
+                else:
+                    self.assertEqual(done.returncode, 0, done.stderr)
+                    self.assertEqual(content, image())
 
 
 class CheckedOutput(Case):
@@ -652,8 +838,15 @@ class CheckedOutput(Case):
     def test_full_closed_and_limited_standard_output(self):
         limit = open(self.path("limited.out"), "wb")
         self.addCleanup(limit.close)
+        full = open("/dev/full", "wb")
+        self.addCleanup(full.close)
+        # zorivel-inspect | true: the runtime's handler would end it with SIGPIPE.
+        reader, closed_pipe = os.pipe()
+        os.close(reader)
+        self.addCleanup(os.close, closed_pipe)
         for label, kwargs, message in [
-            ("/dev/full", {"stdout": open("/dev/full", "wb")}, "No space left on device"),
+            ("closed pipe", {"stdout": closed_pipe}, "Broken pipe"),
+            ("/dev/full", {"stdout": full}, "No space left on device"),
             ("closed", {"stdout": None, "preexec_fn": lambda: os.close(1)}, "standard output is closed"),
             ("file-size limit", {"stdout": limit, "preexec_fn": limited(FSIZE=64)}, "File too large"),
         ]:
@@ -662,6 +855,24 @@ class CheckedOutput(Case):
                     done = run(*args, cwd=self.dir, **kwargs)
                     self.assertEqual(done.returncode, 5, done.stderr)
                     self.assertIn(message, done.stderr.decode())
+
+    def test_no_temporary_file_is_needed(self):
+        # The module's line is kept in memory: TMPDIR and /tmp do not matter
+        # (/tmp is made read-only in place: the build may lie in it).
+        readonly_tmp = ["unshare", "--mount", *([] if os.geteuid() == 0 else ["--map-root-user"]), "sh", "-c",
+                        'mount --bind /tmp /tmp && mount -o remount,bind,ro /tmp && exec "$@"', "sh"]
+        probe = subprocess.run([*readonly_tmp, "true"], capture_output=True, timeout=60)
+        cases = [("TMPDIR not a folder", [], {"TMPDIR": self.path("none")})]
+        if probe.returncode == 0:
+            cases.append(("/tmp read-only", readonly_tmp, {}))
+        for label, prefix, env in cases:
+            with self.subTest(label):
+                done = subprocess.run([*prefix, *EMULATOR, INSPECTOR, "--format", "json"], cwd=self.dir,
+                                      env=dict(os.environ, **env), capture_output=True, timeout=60)
+                self.assertEqual(done.returncode, 0, done.stderr)
+                self.assertEqual(json.loads(done.stdout)["summary_line"], SUMMARY)
+        if probe.returncode != 0:
+            self.skipTest("no mount namespace for a read-only /tmp: %s" % probe.stderr.decode().strip())
 
     def test_json_is_one_document_or_the_run_fails_with_few_descriptors(self):
         outcomes = set()
@@ -692,7 +903,7 @@ class Check(Case):
         self.assertIn("none: the image holds what ZORIVEL wrote", table)
         self.assertNotIn("Tariff plans", table)
         hex_dump = self.call("--image", path, "--check", "--format", "hex")
-        self.assertEqual(hex_dump.split(), ["offset", "field", "image", "module"])
+        self.assertEqual(hex_dump.split(), ["offset", "field", "image", "value", "module", "value"])
         report = json.loads(self.call("--image", path, "--check", "--format", "json"))
         self.assertEqual((report["source"], report["image"], report["differences"]),
                          ("check", path, []))
@@ -711,11 +922,15 @@ class Check(Case):
         self.assertEqual(rows, [["offset", "field", "entry", "image", "module"],
                                 ["3", "plan-name", "1", "HACKED\\x1B[", "BASIC"],
                                 ["145", "tariff-count", "9", "5"]])
-        hex_rows = [line.split() for line in results["hex"].stdout.decode().splitlines()[1:]]
-        self.assertEqual(hex_rows, [
-            ["offset", "field", "image", "module"],
-            ["3", "plan-name(1)", *"48 41 43 4B 45 44 1B 5B".split(), *"42 41 53 49 43 20 20 20".split()],
-            ["145", "tariff-count", "09", "05"]])
+        header, *lines = results["hex"].stdout.decode().splitlines()[1:]
+        starts = [0]
+        for name in ["field", "image", "value", "module", "value"]:
+            starts.append(header.index(name, starts[-1] + 1))
+        rows = [[line[a:b].strip() for a, b in zip(starts, starts[1:] + [None])] for line in lines]
+        self.assertEqual(rows, [
+            ["3", "plan-name(1)", "48 41 43 4B 45 44 1B 5B", '"HACKED\\x1B["',
+             "42 41 53 49 43 20 20 20", '"BASIC   "'],
+            ["145", "tariff-count", "09", "9", "05", "5"]])
         report = json.loads(results["json"].stdout)
         self.assertEqual(report["differences"], [
             {"offset": 3, "field": "plan-name", "entry": 1, "image": "HACKED\x1b[",

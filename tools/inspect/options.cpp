@@ -1,23 +1,32 @@
-#include "tools/inspect/options.h"
+#include "tools/inspect/inspect.h"
 
 #include <getopt.h>
 
 #include <algorithm>
 #include <array>
-#include <string_view>
-
-#include "tools/inspect/escape.h"
 
 namespace zorivel::inspect {
 
 namespace {
 
-constexpr const char *synopsis =
-    "Usage: zorivel-inspect [--format table|json|hex] [--module-dir DIR] [--dump FILE]\n"
-    "       zorivel-inspect --image FILE [--format table|json|hex] [--dump FILE]\n"
-    "       zorivel-inspect --image FILE --check [--format table|json|hex] [--module-dir DIR]\n";
+// "table|json|hex", or with between ", " and last " or ": "table, json or hex".
+std::string format_names(std::string_view between, std::string_view last) {
+  std::string names;
+  for (size_t i = 0; i < formats().size(); ++i)
+    names.append(i == 0 ? "" : i + 1 < formats().size() ? between : last).append(formats()[i].name);
+  return names;
+}
 
-constexpr const char *description =
+}  // namespace
+
+std::string help_synopsis() {
+  const std::string format = "[--format " + format_names("|", "|") + "]";
+  return "Usage: zorivel-inspect " + format + " [--module-dir DIR] [--dump FILE]\n" +
+         "       zorivel-inspect --image FILE " + format + " [--dump FILE]\n" +
+         "       zorivel-inspect --image FILE --check " + format + " [--module-dir DIR]\n";
+}
+
+const char *const help_description =
     "Calls the ZORIVEL module through the GnuCOBOL runtime, then reads the\n"
     "COMMONMEMORY area (577 bytes) as the other programs of the application do\n"
     "and shows it decoded: the call's return value and result word, the counts,\n"
@@ -27,58 +36,49 @@ constexpr const char *description =
     "first, as in a batch job's output. Names and text from outside are shown\n"
     "with every byte outside printable ASCII as \\xNN.\n";
 
-// The module-dir entry is followed in --help by the default folders.
-constexpr const char *module_dir_option = "module-dir";
+namespace {
 
 constexpr std::array<OptionDoc, 6> options_table{{
-    {"format", 0, "FORMAT",
-     "table (default): sections with aligned columns;\n"
-     "json: one JSON object (source, module, runtime,\n"
-     "return_value, result_word, result_bytes and the\n"
-     "module's summary_line when a call was made; counts,\n"
-     "tariff_plans, call_detail_records and trailer keyed\n"
-     "by field name), nothing else on standard output;\n"
-     "hex: one line per field, all 577 bytes in byte order:\n"
-     "offset (decimal), field name with entry number, bytes\n"
-     "in hex, decoded value."},
+    {"format", 0, "FORMAT", nullptr, false},
     {"image", 0, "FILE",
      "decode a 577-byte area image read from FILE instead of\n"
-     "calling the module (no runtime is used)."},
+     "calling the module (no runtime is used).",
+     false},
     {"check", 0, nullptr,
      "with --image: call the module as a run without --image\n"
      "does and compare FILE with the area the call wrote, field\n"
      "by field; show each field that differs (offset, field,\n"
      "entry, the image's value, the module's value; in JSON a\n"
      "differences array). Answers: has something overwritten\n"
-     "COMMONMEMORY since ZORIVEL loaded it?"},
+     "COMMONMEMORY since ZORIVEL loaded it?",
+     false},
     {"dump", 0, "FILE",
      "write the 577-byte area image to FILE (after the call,\n"
      "or the image read with --image). A regular FILE is\n"
-     "replaced only once the whole image is written."},
-    {module_dir_option, 0, "DIR",
+     "replaced only once the whole image is written; standard\n"
+     "output or error, a device or a pipe is written directly.",
+     false},
+    {"module-dir", 0, "DIR",
      "look for ZORIVEL.so in DIR. Without it the folders of\n"
      "COB_LIBRARY_PATH are searched in order; when that is\n"
-     "not set, the folder the module is installed to and\n"
-     "then the folder it was built in:"},
-    {"help", 'h', nullptr, "show this text."},
+     "not set, this folder:",
+     true},
+    {"help", 'h', nullptr, "show this text.", false},
 }};
 
-constexpr std::array<ExitCodeDoc, 7> exit_codes_table{{
+constexpr std::array<ExitCodeDoc, 8> exit_codes_table{{
     {exit_ok, "the area was shown (with --check: it equals the module's)"},
     {exit_module_not_found, "ZORIVEL.so was not found in the folders searched,\nor could not be loaded"},
-    {exit_usage, "usage error: unknown option, missing or bad value"},
+    {exit_usage, "usage error: unknown option, missing or bad value (also a\n--module-dir the runtime cannot use)"},
     {exit_runtime_too_old, "the libcob runtime in use is older than 3.2"},
-    {exit_image_file, "image file error: unreadable, not exactly 577 bytes, or the dump\ncould not be written"},
-    {exit_output, "standard output could not be written, flushed or closed"},
+    {exit_image_file, "image file error: unreadable, not exactly 577 bytes, or the dump\ncould not be written or was refused"},
+    {exit_output, "standard output could not be written, flushed or closed, or it or\n"
+                  "standard error could not be set aside during the call"},
     {exit_differs, "--check: the image differs from the module's area"},
+    {exit_runtime_settings, "the runtime's settings cannot be used: COB_LIBRARY_PATH longer\n"
+                            "than the runtime handles or with a folder it cannot use, or\n"
+                            "an error in its configuration (COB_RUNTIME_CONFIG and the rest)"},
 }};
-
-std::optional<Format> format_named(std::string_view name) {
-  if (name == "table") return Format::table;
-  if (name == "json") return Format::json;
-  if (name == "hex") return Format::hex;
-  return std::nullopt;
-}
 
 // text's lines, each after indent but the first.
 std::string indented(std::string_view text, std::string_view indent) {
@@ -92,19 +92,40 @@ std::string indented(std::string_view text, std::string_view indent) {
 
 std::string value_error(std::string_view name, std::string_view value) {
   if (value.empty()) return "option '--" + std::string(name) + "' needs a non-empty value";
-  if (name == "format" && !format_named(value)) return "unknown format '" + std::string(value) + "' (table, json or hex)";
-  if (name == "module-dir" && value.find('\\') != std::string_view::npos)
-    return "--module-dir '" + std::string(value) +
-           "': a folder name with '\\' cannot be used (the runtime reads it as '/')";
+  if (name == "format" && !format_named(value))
+    return "unknown format '" + std::string(value) + "' (" + format_names(", ", " or ") + ")";
+  if (name == "module-dir")
+    if (const std::string problem = folder_problem(value); !problem.empty())
+      return "--module-dir '" + std::string(value) + "': " + problem;
   return {};
 }
 
 }  // namespace
 
+std::string option_text(const OptionDoc &doc) {
+  if (doc.text != nullptr) return doc.text;
+  std::string text;
+  for (const Format &format : formats())
+    text += std::string(text.empty() ? "" : ";\n") + format.name + (text.empty() ? " (default)" : "") +
+            ": " + format.description;
+  return text + ".";
+}
+
+std::string folder_problem(std::string_view folder) {
+  // The runtime's file name buffer: COB_NORMAL_BUFF (2,048) bytes, of
+  // which snprintf fills 2,046 (libcob/call.c, cob_resolve_internal).
+  constexpr size_t longest_file = 2046;
+  constexpr std::string_view file = "/ZORIVEL.so";
+  if (folder.find('\\') != std::string_view::npos)
+    return "a folder name with '\\' cannot be used (the runtime reads it as '/')";
+  if (folder.size() + file.size() > longest_file)
+    return "a folder name longer than " + std::to_string(longest_file - file.size()) +
+           " bytes cannot be used (the runtime cuts the name of the module's file)";
+  return {};
+}
+
 std::span<const OptionDoc> option_docs() { return options_table; }
 std::span<const ExitCodeDoc> exit_code_docs() { return exit_codes_table; }
-std::string_view help_synopsis() { return synopsis; }
-std::string_view help_description() { return description; }
 
 std::optional<Options> parse_options(int argc, char **argv, std::string &error) {
   std::array<option, options_table.size() + 1> long_options{};
@@ -129,62 +150,42 @@ std::optional<Options> parse_options(int argc, char **argv, std::string &error) 
       error = got == '?' ? "unknown option '" + shown + "'" : "option '" + shown + "' needs a value";
       return std::nullopt;
     }
-    if (got == 'h') {
-      options.help = true;
-      continue;
-    }
-    const std::string_view name = options_table[(got >> 8) - 1].long_name;
-    if (name == "help") {
-      options.help = true;
-      continue;
-    }
-    if (name == "check") {
-      options.check = true;
-      continue;
-    }
-    const std::string_view value = optarg;
-    if (error = value_error(name, value); !error.empty()) return std::nullopt;
-    if (name == "format")
-      options.format = *format_named(value);
-    else if (name == "image")
-      options.image = std::string(value);
-    else if (name == "dump")
-      options.dump = std::string(value);
-    else
-      options.module_dir = std::string(value);
+    const std::string_view name = got == 'h' ? "help" : options_table[(got >> 8) - 1].long_name;
+    const std::string_view value = optarg != nullptr ? optarg : "";
+    if (optarg != nullptr)
+      if (error = value_error(name, value); !error.empty()) return std::nullopt;
+    if (name == "help") options.help = true;
+    if (name == "check") options.check = true;
+    if (name == "format") options.format = format_named(value);
+    if (name == "image") options.image = std::string(value);
+    if (name == "dump") options.dump = std::string(value);
+    if (name == "module-dir") options.module_dir = std::string(value);
   }
   if (optind < argc) {
     error = "unexpected argument '" + std::string(argv[optind]) + "'";
     return std::nullopt;
   }
-  if (options.check && !options.image) {
-    error = "--check needs --image: the image to compare with the module's area";
-    return std::nullopt;
-  }
-  if (options.check && options.dump) {
-    error = "--check and --dump exclude each other: a check writes no image";
-    return std::nullopt;
-  }
-  if (options.image && options.module_dir && !options.check) {
-    error = "--image and --module-dir exclude each other: an image needs no module";
-    return std::nullopt;
-  }
+  for (const auto &[wrong, why] :
+       {std::pair{options.check && !options.image, "--check needs --image: the image to compare with the module's area"},
+        std::pair{options.check && options.dump, "--check and --dump exclude each other: a check writes no image"},
+        std::pair{options.image && options.module_dir && !options.check,
+                  "--image and --module-dir exclude each other: an image needs no module"}})
+    if (wrong) {
+      error = why;
+      return std::nullopt;
+    }
   return options;
 }
 
-std::string usage(const std::vector<std::string> &default_module_folders) {
+std::string usage(const std::string &module_folder) {
   constexpr std::string_view indent = "                    ";
-  std::string out = std::string(synopsis) + "\n" + description + "\nOptions:\n";
+  std::string out = help_synopsis() + "\n" + help_description + "\nOptions:\n";
   for (const OptionDoc &doc : options_table) {
     std::string head = doc.short_name != 0 ? std::string("  -") + doc.short_name + ", " : "  ";
     head += std::string("--") + doc.long_name + (doc.value ? std::string(" ") + doc.value : "");
     head.resize(std::max(head.size() + 1, indent.size()), ' ');
-    out += head + indented(doc.text, indent) + "\n";
-    if (std::string_view(doc.long_name) == module_dir_option) {
-      for (const std::string &folder : default_module_folders)
-        out += std::string(indent) + "  " + printable(folder) + "\n";
-      out += std::string(indent) + "The first folder that holds it is used.\n";
-    }
+    out += head + indented(option_text(doc), indent) + "\n";
+    if (doc.lists_module_folder) out += std::string(indent) + "  " + printable(module_folder) + "\n";
   }
   out += "\nExit codes:\n";
   for (const ExitCodeDoc &doc : exit_codes_table)

@@ -8,7 +8,8 @@ COB_LIBRARY_PATH.
     check_archive.py ARCHIVE DLL SOURCE-DIR -- PROGRAM [ARGUMENT]...
 
 PROGRAM must print the summary line twice (tests/cobol/area_values.cob); it
-runs under the emulator that ZORIVEL_EMULATOR names.
+runs under the emulator that ZORIVEL_EMULATOR names. The line is the
+oracle's, ZORIVEL_EXPECTED_LINE.
 """
 import os
 import shlex
@@ -17,7 +18,6 @@ import sys
 import tempfile
 import zipfile
 
-SUMMARY = "ZORIVEL: tariff=05 cdrs=08 loaded"
 
 
 def main():
@@ -25,6 +25,7 @@ def main():
         sys.exit(__doc__)
     archive, dll, source = sys.argv[1:4]
     program = sys.argv[5:]
+    summary = os.environ["ZORIVEL_EXPECTED_LINE"]
     top = os.path.basename(archive)[:-len(".zip")]
     expected = {f"{top}/{name}" for name in
                 ("ZORIVEL.dll", "COMMONMEMORY.cpy", "commonmemory.h", "README.txt")}
@@ -53,7 +54,7 @@ def main():
         env = dict(os.environ, COB_LIBRARY_PATH=unpacked)
         run = subprocess.run([*emulator, *program], env=env, capture_output=True, timeout=120)
         lines = run.stdout.decode("ascii", "backslashreplace").splitlines()
-        if run.returncode != 0 or lines != [SUMMARY, SUMMARY]:
+        if run.returncode != 0 or lines != [summary, summary]:
             faults.append(f"{program[0]} with the unpacked DLL: status {run.returncode}, "
                           f"output {lines}\n{run.stderr.decode('ascii', 'backslashreplace')}")
     for fault in faults:

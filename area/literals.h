@@ -2,8 +2,8 @@
 // numeric-display descriptor per distinct value, shared by every move of that
 // value. The data are the value's decimal digits (no sign, no leading
 // zeros), the digit count is their number, scale 0.
-#ifndef ZORIVEL_LOAD_LITERALS_H
-#define ZORIVEL_LOAD_LITERALS_H
+#ifndef ZORIVEL_AREA_LITERALS_H
+#define ZORIVEL_AREA_LITERALS_H
 
 #include <libcob.h>
 

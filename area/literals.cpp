@@ -1,4 +1,4 @@
-#include "load/literals.h"
+#include "area/literals.h"
 
 namespace zorivel::literal {
 

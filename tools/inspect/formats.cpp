@@ -1,0 +1,242 @@
+#include "tools/inspect/inspect.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+
+namespace zorivel::inspect {
+
+namespace {
+
+using Rows = std::vector<std::vector<std::string>>;
+
+// Rows as lines of columns after indent, two spaces apart, each column as
+// wide as its widest cell: right-aligned where align has 'r', else left.
+// Lines end at their last character that is not a space.
+std::string columns(const Rows &rows, std::string_view align, std::string_view indent) {
+  std::vector<size_t> widths(rows.front().size(), 0);
+  for (const auto &row : rows)
+    for (size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], row[i].size());
+  std::string out;
+  for (const auto &row : rows) {
+    std::string line(indent);
+    for (size_t i = 0; i < row.size(); ++i) {
+      const std::string pad(widths[i] - row[i].size(), ' ');
+      line += (i == 0 ? "" : "  ") + (align[i] == 'r' ? pad + row[i] : row[i] + pad);
+    }
+    out += line.erase(line.find_last_not_of(' ') + 1) + '\n';
+  }
+  return out;
+}
+
+std::string number(const Field &field) {
+  return std::to_string(field.number) +
+         (field.over_digits ? " (over " + std::to_string(field.layout->digits) + " digits)" : "");
+}
+
+// The module's own line, first in the table and hex formats as in a batch
+// job's output (JSON has it as summary_line, so its output is one object).
+std::string module_line(const Report &report) { return report.call ? report.call->output : ""; }
+
+int32_t result_word(const CallOutcome &call) {
+  return static_cast<int32_t>(zorivel_load_be32(call.result_bytes.data()));
+}
+
+// --- table: sections with aligned columns headed by the field names
+
+// Text as it is, a number with its bound, the zero-filled field in hex.
+std::string cell(const Field &field) {
+  if (field.layout->kind == ZORIVEL_CHARACTERS) return printable(field.text());
+  if (field.layout->kind == ZORIVEL_ZEROS) return hex_bytes(field.bytes, field.layout->width);
+  return number(field);
+}
+
+std::string section(const std::string &title, const Rows &rows, std::string_view align) {
+  return title + "\n" + columns(rows, align, "   ");
+}
+
+std::string named(const std::string &title, const std::vector<Field> &fields,
+                  const std::vector<std::string> &notes) {
+  Rows rows;
+  for (size_t i = 0; i < fields.size(); ++i)
+    rows.push_back({fields[i].layout->name, cell(fields[i]) + (notes.empty() ? "" : notes[i])});
+  return section(title, rows, "ll");
+}
+
+// One row per entry, one column per field; numbers right-aligned.
+std::string entries(const std::string &title, const std::vector<Entry> &table) {
+  Rows rows(1, {"entry", "offset"});
+  std::string align = "rr";
+  for (const Field &field : table.front()) {
+    rows[0].emplace_back(field.layout->name);
+    align += field.layout->kind == ZORIVEL_BINARY ? 'r' : 'l';
+  }
+  for (const Entry &entry : table) {
+    std::vector<std::string> row = {std::to_string(entry[0].entry), std::to_string(entry[0].offset)};
+    for (const Field &field : entry) row.push_back(cell(field));
+    rows.push_back(std::move(row));
+  }
+  return section(title, rows, align);
+}
+
+std::string render_table(const Report &report) {
+  std::string out = module_line(report);
+  if (report.call) {
+    const CallOutcome &call = *report.call;
+    out += "\n" + section("Call",
+                          {{"module", printable(call.module_path)},
+                           {"runtime", "libcob " + call.runtime_version},
+                           {"return value", std::to_string(call.return_value)},
+                           {"result word", std::to_string(result_word(call)) + "  (" +
+                                               hex_bytes(call.result_bytes.data(), 4) + ")"}},
+                          "ll");
+  }
+  if (!report.image_path.empty())
+    out += (report.call ? "\n" : "") + section("Image", {{"file", printable(report.image_path)}}, "ll");
+  out += "\n";
+  if (report.differences) {
+    if (report.differences->empty()) return out + "Differences\n   none: the image holds what ZORIVEL wrote\n";
+    Rows rows = {{"offset", "field", "entry", "image", "module"}};
+    for (const Difference &d : *report.differences)
+      rows.push_back({std::to_string(d.image.offset), d.image.layout->name,
+                      d.image.entry == 0 ? "" : std::to_string(d.image.entry), cell(d.image),
+                      cell(d.module)});
+    return out + section("Differences", rows, "rlrll");
+  }
+  const AreaView &area = report.area;
+  return out +
+         named("Counts", area.counts,
+               {"  (room for " + std::to_string(ZORIVEL_TARIFF_ENTRIES) + ")",
+                "  (room for " + std::to_string(ZORIVEL_CDR_ENTRIES) + ")"}) +
+         "\n" + entries("Tariff plans", area.tariff_plans) + "\n" +
+         entries("Call detail records", area.call_records) + "\n" + named("Trailer", area.trailer, {});
+}
+
+// --- hex: one line per field in byte order: offset, name, bytes, value
+
+std::string decoded(const Field &field) {
+  if (field.layout->kind == ZORIVEL_CHARACTERS) return "\"" + printable(field.text()) + "\"";
+  if (field.layout->kind == ZORIVEL_BINARY) return number(field);
+  const bool zeros = std::all_of(field.bytes, field.bytes + field.layout->width,
+                                 [](unsigned char b) { return b == 0; });
+  return zeros ? "zeros" : "not zeros";
+}
+
+std::string hex_of(const Field &field) { return hex_bytes(field.bytes, field.layout->width); }
+
+std::string render_hex(const Report &report) {
+  Rows rows;
+  if (report.differences) {
+    rows.push_back({"offset", "field", "image", "value", "module", "value"});
+    for (const Difference &d : *report.differences)
+      rows.push_back({std::to_string(d.image.offset), d.image.name(), hex_of(d.image),
+                      decoded(d.image), hex_of(d.module), decoded(d.module)});
+  } else {
+    rows.push_back({"offset", "field", "bytes", "value"});
+    for (const Field &field : fields_in_order(report.area))
+      rows.push_back({std::to_string(field.offset), field.name(), hex_of(field), decoded(field)});
+  }
+  return module_line(report) + columns(rows, "rlllll", "");
+}
+
+// --- json: one object; the keys of area fields are their layout names
+
+using Json = nlohmann::ordered_json;
+
+// Area bytes as a JSON string of one character per byte (U+0000 to
+// U+00FF), so that a field of any bytes reads back as the same bytes.
+Json value(const Field &field) {
+  if (field.layout->kind == ZORIVEL_BINARY) return field.number;
+  if (field.layout->kind == ZORIVEL_ZEROS) return hex_bytes(field.bytes, field.layout->width);
+  std::string utf8;
+  for (const char c : field.text()) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) {
+      utf8 += c;
+    } else {
+      utf8 += static_cast<char>(0xC0 | (byte >> 6));
+      utf8 += static_cast<char>(0x80 | (byte & 0x3F));
+    }
+  }
+  return utf8;
+}
+
+Json object(const std::vector<Field> &fields) {
+  Json out = Json::object();
+  for (const Field &field : fields) out[field.layout->name] = value(field);
+  return out;
+}
+
+Json objects(const std::vector<Entry> &table) {
+  Json out = Json::array();
+  for (const Entry &entry : table) {
+    Json row = {{"entry", entry[0].entry}, {"offset", entry[0].offset}};
+    row.update(object(entry));
+    out.push_back(std::move(row));
+  }
+  return out;
+}
+
+std::string render_json(const Report &report) {
+  Json out;
+  out["source"] = report.differences ? "check" : report.call ? "call" : "image";
+  // Names and the module's line are kept as they are: exact when they are
+  // valid UTF-8 (see the dump below for other bytes).
+  if (report.call) {
+    const CallOutcome &call = *report.call;
+    std::string line = call.output;
+    if (!line.empty() && line.back() == '\n') line.pop_back();
+    out["module"] = call.module_path;
+    out["runtime"] = call.runtime_version;
+    out["return_value"] = call.return_value;
+    out["result_word"] = result_word(call);
+    out["result_bytes"] = hex_bytes(call.result_bytes.data(), 4);
+    out["summary_line"] = line;
+  }
+  if (!report.image_path.empty()) out["image"] = report.image_path;
+  if (report.differences) {
+    out["differences"] = Json::array();
+    for (const Difference &d : *report.differences)
+      out["differences"].push_back({{"offset", d.image.offset},
+                                    {"field", d.image.layout->name},
+                                    {"entry", d.image.entry == 0 ? Json(nullptr) : Json(d.image.entry)},
+                                    {"image", value(d.image)},
+                                    {"module", value(d.module)}});
+  } else {
+    out["counts"] = object(report.area.counts);
+    out["tariff_plans"] = objects(report.area.tariff_plans);
+    out["call_detail_records"] = objects(report.area.call_records);
+    out["trailer"] = object(report.area.trailer);
+  }
+  // ASCII only, so no byte of a name can act on a terminal; a byte that is
+  // not part of valid UTF-8 becomes U+FFFD.
+  return out.dump(2, ' ', true, Json::error_handler_t::replace) + "\n";
+}
+
+constexpr std::array<Format, 3> table{{
+    {"table", "sections with aligned columns", render_table},
+    {"json",
+     "one JSON object (source, module, runtime,\n"
+     "return_value, result_word, result_bytes and the\n"
+     "module's summary_line when a call was made; counts,\n"
+     "tariff_plans, call_detail_records and trailer keyed\n"
+     "by field name), nothing else on standard output",
+     render_json},
+    {"hex",
+     "one line per field, all 577 bytes in byte order:\n"
+     "offset (decimal), field name with entry number, bytes\n"
+     "in hex, decoded value",
+     render_hex},
+}};
+
+}  // namespace
+
+std::span<const Format> formats() { return table; }
+
+const Format *format_named(std::string_view name) {
+  const auto found = std::find_if(table.begin(), table.end(),
+                                  [name](const Format &f) { return name == f.name; });
+  return found == table.end() ? nullptr : &*found;
+}
+
+}  // namespace zorivel::inspect
