@@ -3,7 +3,7 @@
 it holds exactly the expected files, the copybook and the header are the
 project's, the DLL is the one built, the README has CR LF line ends, and a
 COBOL program finds and calls the unpacked ZORIVEL.dll through
-COB_LIBRARY_PATH.
+COB_LIBRARY_PATH, and the unpacked inspector finds the DLL beside itself.
 
     check_archive.py ARCHIVE DLL SOURCE-DIR -- PROGRAM [ARGUMENT]...
 
@@ -28,7 +28,8 @@ def main():
     summary = os.environ["ZORIVEL_EXPECTED_LINE"]
     top = os.path.basename(archive)[:-len(".zip")]
     expected = {f"{top}/{name}" for name in
-                ("ZORIVEL.dll", "COMMONMEMORY.cpy", "commonmemory.h", "README.txt")}
+                ("ZORIVEL.dll", "COMMONMEMORY.cpy", "commonmemory.h", "README.txt",
+                 "zorivel-inspect.exe", "libcob-4.dll", "libgmp-10.dll")}
     faults = []
     with zipfile.ZipFile(archive) as z, tempfile.TemporaryDirectory(prefix="zorivel-zip-") as folder:
         names = set(z.namelist())
@@ -57,6 +58,16 @@ def main():
         if run.returncode != 0 or lines != [summary, summary]:
             faults.append(f"{program[0]} with the unpacked DLL: status {run.returncode}, "
                           f"output {lines}\n{run.stderr.decode('ascii', 'backslashreplace')}")
+        # The inspector as a shop runs it: from the unpacked folder, with
+        # nothing that names a module folder, it finds ZORIVEL.dll beside
+        # itself.
+        env.pop("COB_LIBRARY_PATH")
+        run = subprocess.run([*emulator, os.path.join(unpacked, "zorivel-inspect.exe"), "--format", "json"],
+                             env=env, cwd=folder, capture_output=True, timeout=120)
+        shown = run.stdout.decode("ascii", "backslashreplace")
+        if run.returncode != 0 or summary not in shown:
+            faults.append(f"the unpacked zorivel-inspect.exe: status {run.returncode}, output {shown!r}\n"
+                          f"{run.stderr.decode('ascii', 'backslashreplace')}")
     for fault in faults:
         print(f"check_archive: FAIL {fault}")
     if faults:
