@@ -41,6 +41,35 @@ foreach(dir IN ITEMS MODULE COPY INCLUDE)
   endif()
 endforeach()
 
+# The folders of the install are readable by everyone, as `install -d -m 755`
+# makes them, whatever the installing user's umask: file(INSTALL) makes a
+# missing folder through mkdir, which a umask of 077 narrows to 0700 and so
+# keeps other users out of the module. So the prefix and each folder on the
+# way to a destination are made first and opened for reading (chmod go+rx:
+# nothing is taken away; a folder of another user's is left as it is). The
+# files' modes are CMake's own.
+set(_zorivel_install_folders "${ZORIVEL_INSTALL_MODULE_DIR}" "${ZORIVEL_INSTALL_COPY_DIR}"
+    "${ZORIVEL_INSTALL_INCLUDE_DIR}" "${ZORIVEL_INSTALL_CMAKE_DIR}" "${ZORIVEL_INSTALL_PKGCONFIG_DIR}"
+    "${CMAKE_INSTALL_BINDIR}" "${CMAKE_INSTALL_MANDIR}/man1")
+install(CODE "set(_zorivel_install_folders \"${_zorivel_install_folders}\")")
+install(CODE [[
+  # The paths stay in quoted strings: a prefix may have a ';' in its name.
+  set(_path "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
+  file(MAKE_DIRECTORY "${_path}")
+  execute_process(COMMAND chmod go+rx "${_path}" RESULT_VARIABLE _ignored ERROR_QUIET)
+  foreach(_folder IN LISTS _zorivel_install_folders)
+    if(NOT IS_ABSOLUTE "${_folder}")
+      string(REPLACE "/" ";" _parts "${_folder}")
+      set(_at "${_path}")
+      foreach(_part IN LISTS _parts)
+        string(APPEND _at "/${_part}")
+        file(MAKE_DIRECTORY "${_at}")
+        execute_process(COMMAND chmod go+rx "${_at}" RESULT_VARIABLE _ignored ERROR_QUIET)
+      endforeach()
+    endif()
+  endforeach()
+]])
+
 install(TARGETS ZORIVEL LIBRARY DESTINATION "${ZORIVEL_INSTALL_MODULE_DIR}")
 install(FILES "${PROJECT_SOURCE_DIR}/copy/COMMONMEMORY.cpy"
         DESTINATION "${ZORIVEL_INSTALL_COPY_DIR}")

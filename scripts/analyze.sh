@@ -10,7 +10,7 @@
 # Settings (environment): ZORIVEL_BUILD (build folder with
 # compile_commands.json, default ./build).
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+root=$(cd -- "$(dirname -- "$0")/.." && pwd)
 build=${ZORIVEL_BUILD:-$root/build}
 db=$build/compile_commands.json
 [[ -f $db ]] || { echo "analyze.sh: no $db; run scripts/build.sh first" >&2; exit 1; }

@@ -13,7 +13,7 @@
 #      packages (no binfmt registration, no foreign dpkg architecture).
 #   2. Provides, once per target and cached under ~/.cache/zorivel/<target>,
 #      the target's GMP (Debian 12's gmp source package), libcob and cobc 3.2
-#      (the pinned GnuCOBOL tarball of scripts/gnucobol.sh) and, for a Linux
+#      (the pinned GnuCOBOL tarball of scripts/provision.sh) and, for a Linux
 #      target, GoogleTest (/usr/src/googletest) for the native harness. Each
 #      prefix is built in a temporary folder under the cache's lock and moved
 #      into place whole (scripts/provision.sh).
@@ -29,7 +29,7 @@
 # ZORIVEL_CACHE, ZORIVEL_MIRROR, ZORIVEL_JOBS, ZORIVEL_LOCK_TIMEOUT (see
 # scripts/provision.sh), ZORIVEL_BUILD (the host build, default ./build).
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+root=$(cd -- "$(dirname -- "$0")/.." && pwd)
 prov_name=cross.sh
 # shellcheck source=scripts/provision.sh
 source "$root/scripts/provision.sh"
@@ -65,10 +65,6 @@ readonly gmp_tarball=gmp_6.2.1+dfsg1.orig.tar.xz
 readonly gmp_sha256=471b9e463e04362a0124f215afc5f0a4b99caedeeb62634c61bbc12988efa64c
 readonly gmp_debian_tarball=gmp_6.2.1+dfsg1-1.1.debian.tar.xz
 readonly gmp_debian_sha256=4e3e324d72fe688e409c716d33b35aa8657f6016cc1aabd5d9c7ec137412e5ef
-# The same GnuCOBOL 3.2 as the host's (scripts/gnucobol.sh).
-readonly cob_suite=trixie
-readonly cob_tarball=gnucobol3_3.2.orig.tar.xz
-readonly cob_sha256=3bb48af46ced4779facf41fdc2ee60e4ccb86eaa99d010b36685315df39c2ee2
 readonly gtest_src=/usr/src/googletest
 
 read -r -a packages <<<"$(sed -n 's/^# packages: //p' "$toolchain")"
@@ -82,7 +78,18 @@ gtest_prefix=$target_cache/googletest
 gtest_version=$(dpkg-query -W -f='${Version}' googletest)
 # What each prefix is made of: a change of any part builds it again.
 gmp_key="$gmp_sha256 $gmp_debian_sha256 $triple $("$triple-gcc" -dumpversion)"
-cob_key="$cob_sha256 $gmp_key"
+# The same GnuCOBOL 3.2 as the host's, hardened alike (scripts/provision.sh).
+# Debian's flags are for its own, ELF, architectures: for Windows their PE
+# counterparts, ASLR and DEP. No stack protector or fortified calls there:
+# MinGW's C runtime has neither, and libtool would make libcob need
+# libssp-0.dll.
+if $windows; then
+  prov_cflags="-g -O2" prov_cppflags="" prov_ldflags="-Wl,--dynamicbase -Wl,--nxcompat -Wl,--high-entropy-va"
+else
+  debian_arch=$(dpkg-architecture -t "$triple" -qDEB_HOST_ARCH)
+  prov_buildflags "$debian_arch"
+fi
+cob_key="$prov_cob_sha256 $(prov_flags_key) $gmp_key"
 gtest_key="googletest $gtest_version $triple $("$triple-g++" -dumpversion)"
 # The native harness, GoogleTest's one user, needs ELF symbol interposition
 # and fork: Windows has neither, so its build has no harness and no GoogleTest.
@@ -158,12 +165,11 @@ if ! prov_ready "$gmp_prefix" "$gmp_key" || ! prov_ready "$cob_prefix" "$cob_key
   fi
   if ! prov_ready "$cob_prefix" "$cob_key"; then
     prov_discard "$cob_prefix" "$cob_key"
-    prov_fetch_source --tar-only "$cob_suite" gnucobol3 "$cob_tarball" "$cob_sha256"
+    prov_fetch_cob_source
     say "building libcob and cobc 3.2 for $triple into $cob_prefix"
     # cobc calls $triple-gcc with these flags when it compiles for the target.
-    prov_build "$cob_prefix" "$prov_cache/apt/src/$cob_tarball" --host="$triple" \
-      CPPFLAGS="-I$gmp_prefix/include" LDFLAGS="$cob_ldflags" \
-      --without-db --without-curses --without-xml2 --without-json --disable-nls
+    prov_build "$cob_prefix" "$prov_cob_source" --host="$triple" "${prov_cob_configure[@]}" CFLAGS="$prov_cflags" \
+      CPPFLAGS="$prov_cppflags -I$gmp_prefix/include" LDFLAGS="$prov_ldflags $cob_ldflags"
     if $windows; then
       cp "$gmp_prefix"/bin/libgmp-*.dll "$prov_staged/bin/"
     fi

@@ -21,11 +21,7 @@
 set -euo pipefail
 prov_name=gnucobol.sh
 # shellcheck source=scripts/provision.sh
-source "$(dirname "$0")/provision.sh"
-
-readonly tarball=gnucobol3_3.2.orig.tar.xz
-readonly tarball_sha256=3bb48af46ced4779facf41fdc2ee60e4ccb86eaa99d010b36685315df39c2ee2
-readonly cob_suite=trixie
+source -- "$(dirname -- "$0")/provision.sh"
 
 multiarch=
 case ${1:-} in
@@ -58,43 +54,43 @@ if [[ -z $multiarch ]] && command -v cob-config >/dev/null 2>&1; then
   system_version=$(cob-config --version 2>/dev/null || echo '?')
 fi
 
+prov_buildflags host
+key="$prov_cob_sha256 $(prov_flags_key)"
 if [[ -n $multiarch ]]; then
   prefix=$prov_cache/gnucobol-3.2-multiarch
-  key="$tarball_sha256 libdir=lib/$multiarch"
+  key+=" libdir=lib/$multiarch"
 else
   prefix=$prov_cache/gnucobol-3.2
-  key=$tarball_sha256
 fi
-if prov_ready "$prefix" "$key"; then
+if prov_usable "$prefix" "$key"; then
   echo "$prefix"
   exit 0
 fi
 
 prov_lock
-if prov_ready "$prefix" "$key"; then  # another run built it while this one waited
+if prov_usable "$prefix" "$key"; then  # another run built it while this one waited
   echo "$prefix"
   exit 0
 fi
-prov_discard "$prefix" "$key"
+prov_discard "$prefix" "$key" "$prefix"
 
 [[ -n ${system_version:-} ]] &&
   say "the system GnuCOBOL $system_version is not of the 3.x line from 3.2 on; building 3.2"
-for tool in apt-get sha256sum tar make cc flock; do
+for tool in apt-get sha256sum tar make cc flock dpkg-buildflags; do
   command -v "$tool" >/dev/null 2>&1 ||
-    die "'$tool' is missing; install GnuCOBOL 3.2, or the build tools (apt-get install build-essential xz-utils util-linux)"
+    die "'$tool' is missing; install GnuCOBOL 3.2, or the build tools (apt-get install build-essential dpkg-dev xz-utils util-linux)"
 done
 if [[ ! -e /usr/include/gmp.h && ! -e /usr/include/$(gcc -dumpmachine 2>/dev/null)/gmp.h ]]; then
   say "libgmp-dev is missing; installing it"
   prov_apt "libgmp-dev could not be installed" install -y --no-install-recommends libgmp-dev
 fi
 
-prov_fetch_source --tar-only "$cob_suite" gnucobol3 "$tarball" "$tarball_sha256"
-source_tarball=$prov_cache/apt/src/$tarball
+prov_fetch_cob_source
 
 say "building GnuCOBOL 3.2 into $prefix (about a minute)"
-prov_build "$prefix" "$source_tarball" ${multiarch:+--libdir="$prefix/lib/$multiarch"} \
-  --without-db --without-curses --without-xml2 --without-json --disable-nls
+prov_build "$prefix" "$prov_cob_source" ${multiarch:+--libdir="$prefix/lib/$multiarch"} \
+  "${prov_cob_configure[@]}" CFLAGS="$prov_cflags" CPPFLAGS="$prov_cppflags" LDFLAGS="$prov_ldflags"
 usable_prefix "$prov_staged/bin/cob-config" >/dev/null ||
   die "the built GnuCOBOL does not report a version of the 3.x line from 3.2 on"
-prov_commit "$prov_staged" "$prefix" "$key"
+prov_commit_checked "$prov_staged" "$prefix" "$key"
 echo "$prefix"

@@ -4,7 +4,7 @@
 # loaded COMMONMEMORY area as a table. Extra arguments go to the inspector
 # (see: bash scripts/run.sh --help).
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+root=$(cd -- "$(dirname -- "$0")/.." && pwd)
 build=${ZORIVEL_BUILD:-$root/build}
 
 bash "$root/scripts/build.sh"

@@ -13,21 +13,24 @@
 #                               for the CMake configuration (an empty value for one
 #                               that this machine cannot have; the tests say why)
 #
-# Exit status 2: the runtime cannot be had here (no snapshots, not Debian 12
-# on x86_64); the reason is on standard error.
+# Exit status 77: the runtime cannot be had here (no snapshots, not Debian 12
+# on x86_64); the reason is on standard error. No tool that these scripts run
+# ends with 77, so a failure of a step is never taken for it; a failure ends
+# the script with status 1, naming the step, and nothing is handed out.
 #
 # Settings (environment): ZORIVEL_RUNTIMES_DIR, the snapshots' folder
 # (default: ../shared/runtimes beside the project folder); the cache and apt
 # settings of scripts/provision.sh.
 set -euo pipefail
 prov_name=runtimes.sh
-root=$(cd "$(dirname "$0")/.." && pwd)
+root=$(cd -- "$(dirname -- "$0")/.." && pwd)
 # shellcheck source=scripts/provision.sh
 source "$root/scripts/provision.sh"
 
-unavailable() { say "$*"; exit 2; }
+readonly unavailable_status=77
+unavailable() { say "$*"; exit "$unavailable_status"; }
 
-readonly snapshots=${ZORIVEL_RUNTIMES_DIR:-$(dirname "$root")/shared/runtimes}
+readonly snapshots=${ZORIVEL_RUNTIMES_DIR:-$(dirname -- "$root")/shared/runtimes}
 declare -A snapshot_sha256=(
   [3.3-dev]=19bdc0a59e6c00e02a8f7463df0eb8e9d848129a5067ef5265a2141a6748e08c
   [4.0-dev]=74897fc048cb2e362fc66369861b58908dd235985165d3fc2f7fe15058df3d81
@@ -43,13 +46,15 @@ declare -A old_deb_sha256=(
 
 snapshot() {  # $1: 3.3-dev or 4.0-dev
   local name=$1 file=gnucobol-$1.tar.xz prefix=$prov_cache/gnucobol-$1
-  local sha=${snapshot_sha256[$1]}
-  if prov_ready "$prefix" "$sha"; then echo "$prefix"; return; fi
+  local sha=${snapshot_sha256[$1]} key
+  prov_buildflags host
+  key="$sha $(prov_flags_key)"
+  if prov_usable "$prefix" "$key"; then echo "$prefix"; return; fi
   [[ -f $snapshots/$file ]] ||
     unavailable "no $file in $snapshots: put the GnuCOBOL snapshots there or name their folder in ZORIVEL_RUNTIMES_DIR"
   prov_lock
-  if prov_ready "$prefix" "$sha"; then echo "$prefix"; return; fi
-  prov_discard "$prefix" "$sha"
+  if prov_usable "$prefix" "$key"; then echo "$prefix"; return; fi
+  prov_discard "$prefix" "$key" "$prefix"
   grep -qE "^$sha [ *]$file\$" "$snapshots/SHA256SUMS" 2>/dev/null ||
     die "$snapshots/SHA256SUMS does not list $file with the sha256 this script expects ($sha)"
   prov_sha256_ok "$snapshots/$file" "$sha" ||
@@ -58,10 +63,9 @@ snapshot() {  # $1: 3.3-dev or 4.0-dev
   # The runtime, the compiler and their files; not the manual and the test
   # suite, which would need texinfo and autoconf.
   prov_make_args=(SUBDIRS=". lib libcob bin cobc config copy")
-  prov_build "$prefix" "$snapshots/$file" \
-    --without-db --without-curses --without-xml2 --without-json --disable-nls
-  "$prov_staged/bin/cob-config" --version >/dev/null || die "the built GnuCOBOL $name has no working cob-config"
-  prov_commit "$prov_staged" "$prefix" "$sha"
+  prov_build "$prefix" "$snapshots/$file" "${prov_cob_configure[@]}" \
+    CFLAGS="$prov_cflags" CPPFLAGS="$prov_cppflags" LDFLAGS="$prov_ldflags"
+  prov_commit_checked "$prov_staged" "$prefix" "$key"
   echo "$prefix"
 }
 
@@ -72,6 +76,7 @@ snapshot() {  # $1: 3.3-dev or 4.0-dev
 relocate_old() {  # $1: unpacked tree, $2: its final place
   local usr=$1/usr final=$2/usr multiarch
   multiarch=$(gcc -dumpmachine)
+  prov_step="fitting Debian 12's cob-config and cobc in $1 to $2"
   sed -i -e "s|^prefix=/usr\$|prefix=$final|" -e "s|^cflags=\"|cflags=\"-I$final/include |" \
     "$usr/bin/cob-config"
   mv "$usr/bin/cobc" "$usr/bin/cobc.bin"
@@ -92,18 +97,19 @@ old_runtime() {
   local tree=$prov_cache/gnucobol-3.1.2-debian12 key="$old_version"
   local p
   for p in "${!old_deb_sha256[@]}"; do key+=" ${old_deb_sha256[$p]}"; done
-  if prov_ready "$tree" "$key"; then echo "$tree/usr"; return; fi
+  if prov_usable "$tree" "$key" "$tree/usr"; then echo "$tree/usr"; return; fi
   local codename arch
   codename=$(. /etc/os-release 2>/dev/null && echo "${VERSION_CODENAME:-}")
   arch=$(dpkg --print-architecture 2>/dev/null || echo '?')
   [[ $codename == bookworm && $arch == amd64 ]] ||
     unavailable "Debian 12's GnuCOBOL $old_version is provided on Debian 12 (amd64) only; this system is '${codename:-?}' on '$arch'"
   prov_lock
-  if prov_ready "$tree" "$key"; then echo "$tree/usr"; return; fi
-  prov_discard "$tree" "$key"
+  if prov_usable "$tree" "$key" "$tree/usr"; then echo "$tree/usr"; return; fi
+  prov_discard "$tree" "$key" "$tree/usr"
 
   local work=$prov_cache/apt-bookworm debs=$prov_cache/apt-bookworm/debs missing=()
-  mkdir -p "$debs"
+  prov_step="making $debs"
+  mkdir -p -- "$debs"
   for p in "${!old_deb_sha256[@]}"; do
     prov_sha256_ok "$debs/${p}_${old_version}_amd64.deb" "${old_deb_sha256[$p]}" || missing+=("$p")
   done
@@ -112,17 +118,21 @@ old_runtime() {
       "deb [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] @MIRROR@ bookworm main"
     say "fetching Debian 12's ${missing[*]} $old_version from $prov_mirror"
     prov_apt "apt-get update of the private bookworm list failed" "${prov_apt_opts[@]}" update
-    (cd "$debs" && prov_apt "could not download Debian 12's ${missing[*]}" "${prov_apt_opts[@]}" \
-       download "${missing[@]/%/=$old_version}")
+    cd -- "$debs" || die "cannot enter $debs"
+    prov_apt "could not download Debian 12's ${missing[*]} into $debs" "${prov_apt_opts[@]}" \
+      download "${missing[@]/%/=$old_version}"
+    cd -- "$OLDPWD" || die "cannot go back to $OLDPWD"
   fi
   local deb
   prov_workdir
   mkdir "$prov_work/tree"
   for p in "${!old_deb_sha256[@]}"; do
     deb=$debs/${p}_${old_version}_amd64.deb
+    [[ -f $deb ]] || die "apt-get download $p=$old_version gave no $deb"
     prov_sha256_ok "$deb" "${old_deb_sha256[$p]}" ||
-      die "$deb does not have the pinned sha256 ${old_deb_sha256[$p]}"
-    dpkg-deb -x "$deb" "$prov_work/tree"
+      die "$deb does not have the pinned sha256 ${old_deb_sha256[$p]} (its sha256 is $(sha256sum -- "$deb" | cut -d' ' -f1))"
+    prov_step="unpacking $(basename -- "$deb") into $prov_work/tree"
+    prov_run "$prov_work/unpack.log" dpkg-deb -x "$deb" "$prov_work/tree"
   done
   relocate_old "$prov_work/tree" "$tree"
   local lib
@@ -130,29 +140,33 @@ old_runtime() {
   if ldd "$lib" | grep -q 'not found'; then
     die "Debian 12's libcob4 needs libraries that are missing: $(ldd "$lib" | awk '/not found/ { print $1 }' | tr '\n' ' ')(bash scripts/deps.sh installs them)"
   fi
-  prov_commit "$prov_work/tree" "$tree" "$key"
+  prov_commit_checked "$prov_work/tree" "$tree" "$key" "$tree/usr"
   echo "$tree/usr"
 }
 
 provide() {
+  prov_step="providing the runtime $1"
   case $1 in
     3.3-dev|4.0-dev) snapshot "$1" ;;
     3.1.2-debian12) old_runtime ;;
-    3.2-multiarch) bash "$root/scripts/gnucobol.sh" --multiarch ;;
+    3.2-multiarch) exec bash "$root/scripts/gnucobol.sh" --multiarch ;;
     *) die "unknown runtime '$1' (3.3-dev, 4.0-dev, 3.1.2-debian12, 3.2-multiarch, --cmake-args)" ;;
   esac
 }
 
+# Each runtime by a run of this script of its own, so that set -e holds in
+# it: the status that is looked at here is the whole run's.
 cmake_args() {
-  local name var prefix rc
+  local name var out rc
   for name in 3.3-dev:3_3 4.0-dev:4_0 3.1.2-debian12:3_1 3.2-multiarch:MULTIARCH; do
     var=ZORIVEL_RUNTIME_${name#*:}
     rc=0
-    prefix=$( (provide "${name%%:*}") | tail -n 1) || rc=$?
+    out=$(bash "$root/scripts/runtimes.sh" "${name%%:*}") || rc=$?
     case $rc in
-      0) echo "-D$var=$prefix" ;;
-      2) echo "-D$var=" ;;
-      *) exit "$rc" ;;
+      0) [[ -n $out ]] || die "the run for ${name%%:*} printed no prefix"
+         echo "-D$var=${out##*$'\n'}" ;;
+      "$unavailable_status") echo "-D$var=" ;;
+      *) die "the runtime ${name%%:*} could not be provided (the error is above)" ;;
     esac
   done
 }

@@ -20,7 +20,7 @@
 # up by scripts/build.sh when it has no CMake cache yet), ZORIVEL_SOAK_CALLS,
 # ZORIVEL_SOAK_CYCLES, ZORIVEL_SOAK_PHYSICAL (the three counts).
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+root=$(cd -- "$(dirname -- "$0")/.." && pwd)
 build=${ZORIVEL_BUILD:-$root/build}
 calls=${ZORIVEL_SOAK_CALLS:-100000}
 cycles=${ZORIVEL_SOAK_CYCLES:-10000}

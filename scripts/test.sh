@@ -6,9 +6,10 @@
 # folder with AddressSanitizer and UndefinedBehaviorSanitizer
 # ($ZORIVEL_BUILD-sanitize); then the static analysis (scripts/analyze.sh).
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+root=$(cd -- "$(dirname -- "$0")/.." && pwd)
 build=${ZORIVEL_BUILD:-$root/build}
 sanitize=$build-sanitize
+jobs=${ZORIVEL_JOBS:-$(nproc)}  # parallel jobs of the builds and of CTest
 
 # The other GnuCOBOL runtimes of the runtime tests, provided before the
 # configuration so that CTest fetches and builds none of them.
@@ -16,11 +17,11 @@ bash "$root/scripts/deps.sh"
 runtimes=$(bash "$root/scripts/runtimes.sh" --cmake-args)
 mapfile -t runtimes <<<"$runtimes"
 bash "$root/scripts/build.sh" -DZORIVEL_WERROR=ON "${runtimes[@]}"
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+ctest --test-dir "$build" --output-on-failure -j "$jobs"
 
 prefix=$(bash "$root/scripts/gnucobol.sh" | tail -n 1)
 cmake -S "$root" -B "$sanitize" -DZORIVEL_COB_PREFIX="$prefix" -DZORIVEL_SANITIZE=ON -DZORIVEL_WERROR=ON >&2
-cmake --build "$sanitize" -j "$(nproc)" >&2
-ctest --test-dir "$sanitize" --output-on-failure -j "$(nproc)" -L 'native|soak'
+cmake --build "$sanitize" -j "$jobs" >&2
+ctest --test-dir "$sanitize" --output-on-failure -j "$jobs" -L 'native|soak'
 
 ZORIVEL_BUILD=$build bash "$root/scripts/analyze.sh"

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Builds ZORIVEL.so twice with the same SOURCE_DATE_EPOCH, from two copies
 of the sources in folders of different names and lengths, one build folder
-inside its source folder and one outside, and checks that the two files are
-byte-identical and that
+inside its source folder and one outside, the second against a copy of the
+GnuCOBOL prefix in another folder (another user's cache folder; not for a
+system prefix), and checks that the two files are byte-identical and that
 the module record's build date reads as the runtime shows it: the day of the
 month without a pad ("Jun 2 2026", never "Jun  2 2026").
 
@@ -57,8 +58,13 @@ def main():
     extra = sys.argv[8:]
     one = copy_sources(source, os.path.join(scratch, "clone-one", "zorivel"))
     two = copy_sources(source, os.path.join(scratch, "another clone", "src"))
+    other_prefix = prefix
+    if os.path.realpath(prefix) not in ("/usr", "/usr/local"):
+        other_prefix = os.path.join(scratch, "another-user", ".cache", "zorivel", os.path.basename(prefix))
+        shutil.rmtree(os.path.dirname(other_prefix), ignore_errors=True)
+        shutil.copytree(prefix, other_prefix, symlinks=True)
     first = build(cmake, one, os.path.join(one, "build"), build_type, prefix, cc, cxx, extra)
-    second = build(cmake, two, os.path.join(scratch, "build two"), build_type, prefix, cc, cxx, extra)
+    second = build(cmake, two, os.path.join(scratch, "build two"), build_type, other_prefix, cc, cxx, extra)
     failures = []
     if first != second:
         at = next((i for i, (a, b) in enumerate(zip(first, second)) if a != b), min(len(first), len(second)))
@@ -73,7 +79,8 @@ def main():
     if failures:
         return 1
     shutil.rmtree(scratch, ignore_errors=True)
-    print(f"check_reproducible: builds from two source folders identical, {len(first)} bytes, date {DATE[:-1].decode()}")
+    print(f"check_reproducible: builds from two source folders against {prefix} and {other_prefix} identical, "
+          f"{len(first)} bytes, date {DATE[:-1].decode()}")
     return 0
 
 

@@ -10,6 +10,7 @@ Needs ZORIVEL_SOURCE_DIR (the project folder).
 """
 import fcntl
 import os
+import shutil
 import subprocess
 import tempfile
 import threading
@@ -18,8 +19,51 @@ import unittest
 SOURCE = os.environ["ZORIVEL_SOURCE_DIR"]
 GNUCOBOL_SH = os.path.join(SOURCE, "scripts", "gnucobol.sh")
 CLOSED_MIRROR = "http://127.0.0.1:9/debian"
-# The key that gnucobol.sh stamps its 3.2 prefix with: the tarball's sha256.
-KEY_32 = "3bb48af46ced4779facf41fdc2ee60e4ccb86eaa99d010b36685315df39c2ee2"
+
+
+def provision_value(expression):
+    """A value of scripts/provision.sh, as the scripts compute it."""
+    return subprocess.check_output(
+        ["bash", "-c", 'prov_name=test; source "$1"; prov_buildflags host; printf %s "' + expression + '"',
+         "-", os.path.join(SOURCE, "scripts", "provision.sh")], text=True)
+
+
+# The key that gnucobol.sh stamps its 3.2 prefix with: the tarball's sha256
+# and how it was built.
+KEY_32 = provision_value("$prov_cob_sha256 $(prov_flags_key)")
+
+# A GnuCOBOL installation as small as prov_check can take it for one: a
+# libcob.so.4 with the runtime's version function, a cobcrun that calls it and
+# a cob-config that names the prefix's lib folder. Built once, copied.
+_FAKE = tempfile.TemporaryDirectory()
+_LIBCOB = "const char *libcob_version(void) { return \"3.2.0\"; }\n"
+_COBCRUN = ("#include <stdio.h>\nconst char *libcob_version(void);\n"
+            "int main(void) { printf(\"cobcrun (fake) %s\\n\", libcob_version()); return 0; }\n")
+
+
+def _fake_binaries():
+    lib = os.path.join(_FAKE.name, "libcob.so.4")
+    if not os.path.exists(lib):
+        for name, text in (("libcob.c", _LIBCOB), ("cobcrun.c", _COBCRUN)):
+            with open(os.path.join(_FAKE.name, name), "w") as f:
+                f.write(text)
+        subprocess.run(["cc", "-shared", "-fPIC", "-Wl,-soname,libcob.so.4", "-o", lib,
+                        os.path.join(_FAKE.name, "libcob.c")], check=True)
+        subprocess.run(["cc", "-o", os.path.join(_FAKE.name, "cobcrun"), os.path.join(_FAKE.name, "cobcrun.c"),
+                        "-L" + _FAKE.name, "-l:libcob.so.4"], check=True)
+    return lib, os.path.join(_FAKE.name, "cobcrun")
+
+
+def fake_gnucobol(prefix):
+    lib, cobcrun = _fake_binaries()
+    for folder in ("bin", "lib"):
+        os.makedirs(os.path.join(prefix, folder), exist_ok=True)
+    shutil.copy(lib, os.path.join(prefix, "lib", "libcob.so.4"))
+    shutil.copy(cobcrun, os.path.join(prefix, "bin", "cobcrun"))
+    with open(os.path.join(prefix, "bin", "cob-config"), "w") as f:
+        f.write("#!/bin/sh\ncase $1 in --version) echo 3.2.0 ;; --prefix) echo '%s' ;;"
+                " --libs) echo '-L%s/lib -lcob' ;; esac\n" % (prefix, prefix))
+    os.chmod(os.path.join(prefix, "bin", "cob-config"), 0o755)
 
 
 class Cache:
@@ -33,9 +77,12 @@ class Cache:
         os.makedirs(self.path)
         os.makedirs(self.bin)
 
-    def prefix(self, name, stamp=None, files=("bin/cobc",)):
+    def prefix(self, name, stamp=None, files=None):
+        """A folder of the cache: a working fake GnuCOBOL, or the empty FILES."""
         path = os.path.join(self.path, name)
-        for f in files:
+        if files is None:
+            fake_gnucobol(path)
+        for f in files or ():
             os.makedirs(os.path.dirname(os.path.join(path, f)), exist_ok=True)
             open(os.path.join(path, f), "w").close()
         if stamp is not None:
@@ -50,11 +97,13 @@ class Cache:
                     % (version, prefix))
         os.chmod(script, 0o755)
 
-    def run(self, *args, **env):
+    def run(self, *args, script=GNUCOBOL_SH, cwd=None, unset=(), **env):
         environment = dict(os.environ, ZORIVEL_CACHE=self.path, ZORIVEL_MIRROR=CLOSED_MIRROR,
                            PATH=self.bin + os.pathsep + os.environ["PATH"])
         environment.update(env)
-        return subprocess.run(["bash", GNUCOBOL_SH, *args], env=environment,
+        for name in unset:
+            environment.pop(name, None)
+        return subprocess.run(["bash", script, *args], env=environment, cwd=cwd,
                               capture_output=True, text=True, timeout=120)
 
     def hold(self, relative, lockf=False):
