@@ -131,7 +131,8 @@ if(NOT _version_ok)
 endif()
 
 find_library(GnuCOBOL_LIBRARY cob PATHS ${_library_dirs} NO_DEFAULT_PATH NO_CACHE)
-find_program(GnuCOBOL_COBC cobc PATHS "${GnuCOBOL_PREFIX}/bin" NO_DEFAULT_PATH NO_CACHE)
+# cobc.exe: a Windows prefix, which the build machine searches by the full name.
+find_program(GnuCOBOL_COBC NAMES cobc cobc.exe PATHS "${GnuCOBOL_PREFIX}/bin" NO_DEFAULT_PATH NO_CACHE)
 
 # The version is checked above: no VERSION_VAR here, which would check it
 # again (HANDLE_VERSION_RANGE only says that a range may be asked for).

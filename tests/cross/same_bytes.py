@@ -3,9 +3,12 @@
 inspector calls ZORIVEL on the target (under the emulator) and dumps the
 area, the host's inspector does the same on the host, and both must equal
 the expected image that the host tests use, as the host writes it and as
-the target writes it.
+the target writes it. A target writer is a program that calls ZORIVEL on
+the target and writes the area to the file its argument names (a COBOL
+program, where the target has no inspector).
 
-  same_bytes.py --target-inspector EXE --target-expected EXE
+  same_bytes.py [--target-inspector EXE] [--target-writer EXE]
+                --target-expected EXE
                 --host-inspector EXE --host-expected EXE --host-module-dir DIR
 
 The environment is the target test's (ZORIVEL_EMULATOR, COB_LIBRARY_PATH,
@@ -38,10 +41,13 @@ def differences(a, b):
 
 def main():
     parser = argparse.ArgumentParser()
-    for option in ("target-inspector", "target-expected", "host-inspector", "host-expected",
-                   "host-module-dir"):
+    for option in ("target-expected", "host-inspector", "host-expected", "host-module-dir"):
         parser.add_argument("--" + option, required=True)
+    parser.add_argument("--target-inspector")
+    parser.add_argument("--target-writer")
     args = parser.parse_args()
+    if not (args.target_inspector or args.target_writer):
+        parser.error("no target program that calls ZORIVEL: --target-inspector or --target-writer")
 
     emulator = shlex.split(os.environ.get("ZORIVEL_EMULATOR", ""))
     target_env = dict(os.environ)
@@ -57,10 +63,14 @@ def main():
                  "--dump"], at("host-dump.bin"), host_env),
             "the target's expected image": produce(
                 [*emulator, args.target_expected], at("target-expected.bin"), target_env),
-            "the target's --dump": produce(
-                [*emulator, args.target_inspector, "--format", "hex", "--dump"],
-                at("target-dump.bin"), target_env),
         }
+        if args.target_inspector:
+            images["the target's --dump"] = produce(
+                [*emulator, args.target_inspector, "--format", "hex", "--dump"],
+                at("target-dump.bin"), target_env)
+        if args.target_writer:
+            images[f"the area that {os.path.basename(args.target_writer)} wrote"] = produce(
+                [*emulator, args.target_writer], at("target-writer.bin"), target_env)
     faults = []
     for name, data in images.items():
         diff = differences(expected, data)

@@ -37,7 +37,10 @@ def build(cmake, source, folder, build_type, prefix, cc, cxx, extra):
         if run.returncode != 0:
             sys.stderr.write(run.stdout[-3000:] + run.stderr[-3000:])
             raise SystemExit(f"check_reproducible: {' '.join(command)} failed")
-    with open(os.path.join(folder, "ZORIVEL.so"), "rb") as f:
+    # ZORIVEL.dll in a Windows build.
+    module = next(p for p in (os.path.join(folder, n) for n in ("ZORIVEL.so", "ZORIVEL.dll"))
+                  if os.path.exists(p))
+    with open(module, "rb") as f:
         return f.read()
 
 

@@ -1,8 +1,8 @@
 // What the inspector asks of the operating system, in one place: signals,
 // the environment, its own folder, module files and loading, setting a
-// descriptor aside, and the image and output files. system.cpp is the POSIX version; a port (Windows:
-// O_BINARY, MoveFileEx for the replace, LoadLibrary and GetModuleFileName,
-// ';' between folders, ".dll") replaces that file and the constants.
+// descriptor aside, and the image and output files. system.cpp is the POSIX version,
+// system_windows.cpp the Windows one (binary I/O, MoveFileEx for the replace,
+// LoadLibrary and GetModuleFileName, ';' between folders, ".dll").
 #ifndef ZORIVEL_INSPECT_SYSTEM_H
 #define ZORIVEL_INSPECT_SYSTEM_H
 
@@ -13,8 +13,13 @@
 
 namespace zorivel::inspect::sys {
 
+#ifdef _WIN32
+inline constexpr char folder_separator = ';';  // in COB_LIBRARY_PATH
+inline constexpr const char *module_suffix = ".dll";
+#else
 inline constexpr char folder_separator = ':';  // in COB_LIBRARY_PATH
 inline constexpr const char *module_suffix = ".so";
+#endif
 inline constexpr int standard_output = 1, standard_error = 2;
 
 // Ignores SIGPIPE and SIGXFSZ, so that a closed pipe or a file-size limit
