@@ -87,7 +87,7 @@ std::optional<std::string> runtime_version(Failure &failure) {
   int major = 0, minor = 0, patch = 0;
   // With a major of 0 it compares nothing and only reports the version.
   set_libcob_version(&major, &minor, &patch);
-  const std::string text = std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(patch);
+  std::string text = std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(patch);
   if (major > 3 || (major == 3 && minor >= 2)) return text;
   failure = {exit_runtime_too_old, "the libcob runtime in use is " + text + ", older than 3.2, which ZORIVEL needs"};
   return std::nullopt;
