@@ -25,6 +25,9 @@ import tempfile
 import time
 import unittest
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+import mounts  # noqa: E402
+
 ARGS = None
 # Special to sed, to a shell and to bash's own replacement: taken as they are.
 MAINTAINER = r"Billing & Ops / R\D \1 $HOME <ops@example.org>"
@@ -134,22 +137,12 @@ class Interrupted(Case):
         self.assert_nothing_under_a_final_name(out, err)
 
 
-def tmpfs_refusal():
-    if os.geteuid() != 0:
-        return "mounting a small tmpfs needs root"
-    probe = subprocess.run(["unshare", "--mount", "--propagation", "private", "sh", "-c",
-                            "mount -t tmpfs -o size=64k zorivel-probe /mnt"], capture_output=True, text=True)
-    if probe.returncode != 0:
-        return "no private mount namespace here: " + probe.stderr.strip()
-    return None
-
-
 class FullOutdir(Case):
     """OUTDIR on a tmpfs too small for the Debian package: one line that says
     so, and no file left there."""
 
     def test_no_space_for_the_deb(self):
-        reason = tmpfs_refusal()
+        reason = mounts.refusal()
         if reason:
             self.skipTest(reason)
         out = os.path.join(self.scratch, "out")
@@ -224,8 +217,8 @@ def main():
     for option in ("source", "packages", "work", "cob-prefix"):
         parser.add_argument("--" + option, required=True)
     ARGS, rest = parser.parse_known_args()
-    if ARGS.group == "FullOutdir" and tmpfs_refusal():
-        print("SKIP: " + tmpfs_refusal())
+    if ARGS.group == "FullOutdir" and mounts.refusal():
+        print("SKIP: " + mounts.refusal())
         return 0
     os.makedirs(ARGS.work, exist_ok=True)
     program = unittest.main(argv=[sys.argv[0], ARGS.group, *rest], exit=False, verbosity=2)

@@ -20,6 +20,9 @@ import sys
 import tempfile
 import unittest
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+import mounts  # noqa: E402
+
 from provisioning_test import CLOSED_MIRROR, KEY_32, SOURCE, Cache, fake_gnucobol, last_line
 
 SCRIPTS = os.path.join(SOURCE, "scripts")
@@ -271,17 +274,6 @@ class Paths(unittest.TestCase):
                 self.assertIn("ZORIVEL_JOBS must be a number of jobs from 1 on, not '%s'" % jobs, run.stderr)
 
 
-def tmpfs_refusal():
-    """Why the full-disk cases cannot run here, or None."""
-    if os.geteuid() != 0:
-        return "mounting a small tmpfs needs root"
-    probe = subprocess.run(["unshare", "--mount", "--propagation", "private", "sh", "-c",
-                            "mount -t tmpfs -o size=64k zorivel-probe /mnt"], capture_output=True, text=True)
-    if probe.returncode != 0:
-        return "no private mount namespace here: " + probe.stderr.strip()
-    return None
-
-
 def build_cache():
     """The cache folder of the build's GnuCOBOL 3.2, when scripts/gnucobol.sh made it."""
     prefix = os.environ.get("ZORIVEL_TEST_COB_PREFIX", "")
@@ -391,7 +383,7 @@ exit $rc
 
 def whole_group_refusal():
     """Why none of the full-disk cases can run here, or None."""
-    reason = tmpfs_refusal()
+    reason = mounts.refusal()
     if reason is None and build_cache() is None:
         reason = ("the build's GnuCOBOL is not a 3.2 prefix of scripts/gnucobol.sh, whose cache holds the pinned "
                   "tarball (ZORIVEL_TEST_COB_PREFIX=%s)" % os.environ.get("ZORIVEL_TEST_COB_PREFIX"))
