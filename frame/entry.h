@@ -8,8 +8,11 @@
 
 #include <libcob.h>
 
-#if !defined(__LIBCOB_RELEASE) || __LIBCOB_RELEASE < 30200
-#error "ZORIVEL is built for libcob 3.2 or newer; this libcob.h is older"
+// The supported range comes from cmake/gnucobol-range.txt.
+#if !defined(__LIBCOB_RELEASE) || __LIBCOB_RELEASE < ZORIVEL_COB_MIN_RELEASE
+#error "this libcob.h is older than the oldest runtime ZORIVEL supports"
+#elif __LIBCOB_RELEASE >= ZORIVEL_COB_BELOW_RELEASE
+#error "this libcob.h is of a line ZORIVEL does not support"
 #endif
 
 extern "C" {
