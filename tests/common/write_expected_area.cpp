@@ -111,14 +111,17 @@ std::string trimmed(const char *text) {
   return s;
 }
 
-// The item of one value, from column 8 (area A) or 12 (area B) on, so that
-// the copybook serves fixed, free and variable format alike: "PIC X(n)" for
-// a text, "PIC 9(9)" for a number.
+// The item of one value, its level number in column 12 (05) or 16 (10), so
+// that the copybook serves fixed, free and variable format alike: "PIC X(n)"
+// for a text, "PIC 9(9)" for a number, with its VALUE or without.
 std::string cobol_item(const char *level, const std::string &name, const Value &v,
                        bool with_value) {
-  std::string line = std::string(std::strcmp(level, "10") == 0 ? 15 : 11, ' ') + level + "  " +
-                     name + (v.is_text ? " PIC X(" + std::to_string(v.text.size()) + ")" : " PIC 9(9)");
-  if (with_value) line += v.is_text ? " VALUE \"" + v.text + "\"" : " VALUE " + std::to_string(v.number);
+  std::string line = std::string(std::strcmp(level, "10") == 0 ? 15 : 11, ' ');
+  line += std::string(level) + "  " + name;
+  line += v.is_text ? " PIC X(" + std::to_string(v.text.size()) + ")" : " PIC 9(9)";
+  if (with_value) {
+    line += v.is_text ? " VALUE \"" + v.text + "\"" : " VALUE " + std::to_string(v.number);
+  }
   return line + ".\n";
 }
 
