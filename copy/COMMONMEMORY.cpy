@@ -16,7 +16,8 @@
        *> No field is aligned: binary fields start at odd bytes too.
        *>
        *> Binary fields are unsigned, most significant byte first: the
-       *> counts BINARY-CHAR UNSIGNED (1 byte under any binary size),
+       *> counts BINARY-CHAR UNSIGNED (1 byte under any binary size;
+       *> DISPLAY shows 3 digits, 005: MOVE to a PIC 99 item for two),
        *> the others BINARY (COMP is packed decimal under -std=gcos).
        *> Compile settings (the README has the table):
        *>  - right under the default configuration, -std=cobol2002,
