@@ -1,12 +1,12 @@
 """The suite's one way of saying that a test cannot run here.
 
 A test that cannot run prints why and exits SKIP (77); every CTest entry of
-the suite takes 77 as its SKIP_RETURN_CODE (tests/CMakeLists.txt), so CTest
-reports it Skipped with the reason in its output. Under CI=true, where
-scripts/test.sh has provided everything the suite needs, such a skip is a
-failure (exit 1) instead, unless the test cannot run on this kind of system
-at all (a cross build, a user who is not root, another distribution or
-architecture): anywhere=True says so.
+the suite takes 77 as its SKIP_RETURN_CODE (zorivel_test_folder in
+cmake/Testing.cmake), so CTest reports it Skipped with the reason in its
+output. Under CI=true, where scripts/test.sh has provided everything the
+suite needs, such a skip is a failure (exit 1) instead, unless the test
+cannot run on this kind of system at all (a cross build, a user who is not
+root, another distribution or architecture): anywhere=True says so.
 
   exit(reason, anywhere=False)    ends the test program as a skip
   case(reason, anywhere=False)    ends a unittest case as a skip
