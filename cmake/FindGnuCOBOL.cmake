@@ -126,19 +126,29 @@ if(GnuCOBOL_PREFIX)
   list(APPEND _GnuCOBOL_include_hints "${GnuCOBOL_PREFIX}/include")
 endif()
 
-find_path(GnuCOBOL_INCLUDE_DIR libcob.h HINTS ${_GnuCOBOL_include_hints}
-          DOC "The folder of GnuCOBOL's libcob.h")
-find_library(GnuCOBOL_LIBRARY cob HINTS ${_GnuCOBOL_library_hints} DOC "GnuCOBOL's libcob")
+# The installation's own folders first, then CMake's default search (each
+# call finds nothing more once a result is cached). The first calls search
+# only those folders: in a cross build CMake searches every find root in
+# turn, and its default folders under an earlier root would otherwise come
+# before the installation's under a later one.
+foreach(_GnuCOBOL_search IN ITEMS NO_DEFAULT_PATH "")
+  find_path(GnuCOBOL_INCLUDE_DIR libcob.h HINTS ${_GnuCOBOL_include_hints} ${_GnuCOBOL_search}
+            DOC "The folder of GnuCOBOL's libcob.h")
+  find_library(GnuCOBOL_LIBRARY cob HINTS ${_GnuCOBOL_library_hints} ${_GnuCOBOL_search}
+               DOC "GnuCOBOL's libcob")
+endforeach()
+if(NOT GnuCOBOL_PREFIX AND GnuCOBOL_INCLUDE_DIR)
+  get_filename_component(GnuCOBOL_PREFIX "${GnuCOBOL_INCLUDE_DIR}" DIRECTORY)
+endif()
 # cobc.exe: a Windows prefix, which the build machine searches by the full name.
-find_program(GnuCOBOL_COBC_EXECUTABLE NAMES cobc cobc.exe
-             HINTS "${GnuCOBOL_PREFIX}/bin" DOC "GnuCOBOL's compiler")
+foreach(_GnuCOBOL_search IN ITEMS NO_DEFAULT_PATH "")
+  find_program(GnuCOBOL_COBC_EXECUTABLE NAMES cobc cobc.exe
+               HINTS "${GnuCOBOL_PREFIX}/bin" ${_GnuCOBOL_search} DOC "GnuCOBOL's compiler")
+endforeach()
 if(GnuCOBOL_LIBRARY)
   get_filename_component(GnuCOBOL_LIBRARY_DIR "${GnuCOBOL_LIBRARY}" DIRECTORY)
   set(GnuCOBOL_MODULE_DIR "${GnuCOBOL_LIBRARY_DIR}/gnucobol" CACHE PATH
       "GnuCOBOL's module folder, searched for a CALLed module when COB_LIBRARY_PATH is not set")
-endif()
-if(NOT GnuCOBOL_PREFIX AND GnuCOBOL_INCLUDE_DIR)
-  get_filename_component(GnuCOBOL_PREFIX "${GnuCOBOL_INCLUDE_DIR}" DIRECTORY)
 endif()
 
 # The version of the headers.
