@@ -31,6 +31,9 @@
        *>    in the wrong order on little-endian machines and nothing
        *>    refuses it: never compile a program that copies this file
        *>    with it (COMP-5 would be just as wrong).
+       *> After its first CALL a program can check that CM-TARIFF-COUNT,
+       *> CM-CDR-COUNT and CM-TRAILER-FIELD-1 read 5, 8 and 5: the
+       *> runtime only warns about a record longer than 577 bytes.
        *>
        *> Columns 1 to 7 are blank and the text stays within columns
        *> 8 to 72, so the same file serves both source formats. In
