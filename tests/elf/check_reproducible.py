@@ -45,11 +45,16 @@ def build(cmake, source, folder, build_type, prefix, cc, cxx, extra):
 
 
 def copy_sources(source, folder):
-    """The project's sources without build folders or version control."""
+    """The project's sources without build folders (build*, and any other
+    with a CMakeCache.txt, as debhelper's obj-<multiarch>, which holds this
+    test's own folder) or version control."""
+    def left_out(d, names):
+        if d != source:
+            return []
+        return [n for n in names if n.startswith(("build", ".git"))
+                or os.path.isfile(os.path.join(d, n, "CMakeCache.txt"))]
     shutil.rmtree(folder, ignore_errors=True)
-    shutil.copytree(source, folder, symlinks=True,
-                    ignore=lambda d, names: [n for n in names
-                                             if n.startswith(("build", ".git")) and d == source])
+    shutil.copytree(source, folder, symlinks=True, ignore=left_out)
     return folder
 
 
