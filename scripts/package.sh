@@ -5,7 +5,8 @@
 #   zorivel_<version>_<debarch>.deb, zorivel-dev_..., zorivel-inspect_...
 #       the Debian packages of debian/, made by dpkg-buildpackage -b in a
 #       copy of the sources, without the test run (ctest runs the suite;
-#       a dpkg-buildpackage of one's own runs it too: docs/packaging.md).
+#       a dpkg-buildpackage of one's own runs it too: docs/packaging.md),
+#       and without the debug symbols' packages it makes too.
 #       They need the Build-Depends, which only a system with libcob 3.2 or
 #       newer of the 3.x line has (Debian 13): where they are missing the
 #       script stops before building, with what dpkg-checkbuilddeps says.
@@ -111,8 +112,11 @@ if ((debs)); then
     tail -n 30 "$work/dpkg-buildpackage.log" >&2
     die "dpkg-buildpackage failed (the end of its log above)"
   }
+  # The debug symbols' packages (*-dbgsym) stay with a dpkg-buildpackage of
+  # one's own.
   prov_step="writing the Debian packages into $out"
   for deb in "$work/debian-build"/*.deb; do
+    [[ $deb != *-dbgsym_* ]] || continue
     part "${deb##*/}"
     cp -- "$deb" "${parts[-1]}"
   done
