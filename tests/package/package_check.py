@@ -2,7 +2,7 @@
 """Makes, checks and uses the files of scripts/package.sh.
 
   package_check.py build --source DIR --packages DIR --work DIR
-  package_check.py debs|archive --source DIR --packages DIR --work DIR
+  package_check.py debs|lintian|rebuilt|archive --source DIR --packages DIR --work DIR
                    --version X.Y.Z --cobc COBC --cob-libdir DIR --cc CC
                    --cmake CMAKE --readelf READELF
 
@@ -11,17 +11,20 @@ packages and the archive where the Debian packages' Build-Depends are met,
 else the archive alone, and dpkg-checkbuilddeps's reason in WORK/debs-unmet
 for the checks, which then skip (exit status 77).
 
-debs: lintian reports no error and no warning on any of the three; their
-control fields, relations and file lists are the expected ones, and they
+debs: the three packages' control fields, relations and file lists are the
+expected ones, and they
 replace the single package of 1.0.0-1 as an upgrade needs; the binaries are
 stripped and carry no RUNPATH; the manual page renders without warnings.
 Then the files are extracted (dpkg-deb -x) into a scratch root: a COBOL
 program compiled against the extracted copybook alone and run with the
 extracted module folder alone on COB_LIBRARY_PATH leaves the right area,
-and the extracted inspector finds the module by itself. Last, the packages
-are built again by dpkg-buildpackage from a copy of the sources in another
-folder, under the de_DE locale and another umask and time zone, and must be
-byte-identical.
+and the extracted inspector finds the module by itself.
+
+lintian: it reports no error and no warning on any of the three.
+
+rebuilt: the packages built again by dpkg-buildpackage from a copy of the
+sources in another folder, under the de_DE locale and another umask and
+time zone, are byte-identical.
 
 archive: the members are sorted, owned by 0/0 and dated alike; it is
 unpacked into a folder whose name has a space and moved; a COBOL program,
@@ -194,7 +197,9 @@ def dpkg_version_holds(left, op, right):
     return subprocess.run(["dpkg", "--compare-versions", left, op, right]).returncode == 0
 
 
-class DebianPackages(Using):
+class Debs(Using):
+    """The three packages of package.build, their control fields at hand."""
+
     NAMES = ("zorivel", "zorivel-dev", "zorivel-inspect")
 
     def setUp(self):
@@ -208,14 +213,20 @@ class DebianPackages(Using):
             self.assertTrue(os.path.isfile(deb), deb)
         self.fields = {n: control(d) for n, d in self.debs.items()}
 
-    def test_lintian_reports_no_error_and_no_warning(self):
-        if shutil.which("lintian") is None:
-            self.skipTest("lintian is missing")
-        done = subprocess.run(["lintian", "--pedantic", "--fail-on", "error,warning", *self.debs.values()],
-                              capture_output=True, text=True, timeout=600)
-        tags = [line for line in done.stdout.splitlines() if re.match(r"^[EW]: ", line)]
-        self.assertEqual(tags, [])
-        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+    def file_list(self, deb):
+        files = set()
+        for line in run(["dpkg-deb", "-c", deb]).stdout.splitlines():
+            mode, owner = line.split()[:2]
+            self.assertEqual(owner, "root/root", line)
+            path = line.split()[-1]
+            if not mode.startswith("d"):
+                files.add(path[1:])
+                self.assertEqual(mode, "-rwxr-xr-x" if "/bin/" in path else "-rw-r--r--", line)
+        return files
+
+
+class DebianPackages(Debs):
+    """What they hold and declare, and what their files do."""
 
     def test_versions_agree(self):
         """debian/changelog's upstream version is the project's."""
@@ -266,17 +277,6 @@ class DebianPackages(Using):
                     self.assertTrue(dpkg_version_holds(SINGLE_PACKAGE_VERSION, "lt", bounds[0]), bounds)
                     self.assertTrue(dpkg_version_holds(bounds[0], "le", self.version), bounds)
 
-    def file_list(self, deb):
-        files = set()
-        for line in run(["dpkg-deb", "-c", deb]).stdout.splitlines():
-            mode, owner = line.split()[:2]
-            self.assertEqual(owner, "root/root", line)
-            path = line.split()[-1]
-            if not mode.startswith("d"):
-                files.add(path[1:])
-                self.assertEqual(mode, "-rwxr-xr-x" if "/bin/" in path else "-rw-r--r--", line)
-        return files
-
     def test_file_lists(self):
         lib = f"/usr/lib/{self.multiarch}"
         doc = {n: {f"/usr/share/doc/{n}/copyright", f"/usr/share/doc/{n}/changelog.Debian.gz"}
@@ -309,11 +309,31 @@ class DebianPackages(Using):
         shown = self.run_inspector(os.path.join(root, "usr/bin/zorivel-inspect"))
         self.assertEqual(os.path.dirname(os.path.realpath(shown["module"])), os.path.realpath(module_dir))
 
+
+class Lintian(Debs):
+    """lintian on the three packages (a test of its own: it skips where
+    lintian is missing)."""
+
+    def test_lintian_reports_no_error_and_no_warning(self):
+        if shutil.which("lintian") is None:
+            self.skipTest("lintian is missing")
+        done = subprocess.run(["lintian", "--pedantic", "--fail-on", "error,warning", *self.debs.values()],
+                              capture_output=True, text=True, timeout=600)
+        tags = [line for line in done.stdout.splitlines() if re.match(r"^[EW]: ", line)]
+        self.assertEqual(tags, [])
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+
+
+class Rebuilt(Debs):
+    """A second build (a test of its own: it skips where no other locale can
+    be made)."""
+
     def test_rebuilt_elsewhere_under_another_locale_the_same_bytes(self):
         """dpkg-buildpackage itself, in a folder of another name and length,
         under de_DE (whose month names differ from the C locale's), umask
         002 and another time zone, gives package.sh's packages byte for byte."""
         locales = os.path.join(self.scratch, "locales")
+        os.makedirs(locales)
         made = subprocess.run(["localedef", "-i", "de_DE", "-f", "UTF-8", os.path.join(locales, "de_DE.UTF-8")],
                               capture_output=True, text=True) if shutil.which("localedef") else None
         if made is None or not os.path.isdir(os.path.join(locales, "de_DE.UTF-8")):
@@ -336,7 +356,6 @@ class DebianPackages(Using):
             with self.subTest(package=name):
                 again = os.path.join(os.path.dirname(src), os.path.basename(deb))
                 self.assertTrue(filecmp.cmp(deb, again, shallow=False), f"{again} differs from {deb}")
-
 
 class Archive(Using):
     def setUp(self):
@@ -418,10 +437,13 @@ class Archive(Using):
         self.assertEqual(os.path.realpath(cmake_copy_dir), copy_dir)
 
 
+CHECKS = {"debs": DebianPackages, "lintian": Lintian, "rebuilt": Rebuilt, "archive": Archive}
+
+
 def main():
     global ARGS
     parser = argparse.ArgumentParser()
-    parser.add_argument("check", choices=["build", "debs", "archive"])
+    parser.add_argument("check", choices=["build", *CHECKS])
     for option in ("source", "packages", "work"):
         parser.add_argument("--" + option, required=True)
     for option in ("version", "cobc", "cob-libdir", "cc", "cmake", "readelf"):
@@ -429,12 +451,11 @@ def main():
     ARGS = parser.parse_args()
     if ARGS.check == "build":
         return build()
-    if ARGS.check == "debs" and os.path.exists(unmet_file()):
+    if ARGS.check != "archive" and os.path.exists(unmet_file()):
         with open(unmet_file(), encoding="utf-8") as f:
             print("SKIP: the Debian packages cannot be built here: " + f.read().strip())
         return SKIP
-    case = DebianPackages if ARGS.check == "debs" else Archive
-    suite = unittest.defaultTestLoader.loadTestsFromTestCase(case)
+    suite = unittest.defaultTestLoader.loadTestsFromTestCase(CHECKS[ARGS.check])
     return 0 if unittest.TextTestRunner(verbosity=2).run(suite).wasSuccessful() else 1
 
 
