@@ -44,9 +44,11 @@ import tarfile
 import tempfile
 import unittest
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+import skip  # noqa: E402
+
 SUMMARY_LINE = os.environ["ZORIVEL_EXPECTED_LINE"] + "\n"  # the tests' oracle
 ARGS = None
-SKIP = 77  # CTest's skip code (SKIP_RETURN_CODE)
 
 
 def run(command, env=None, cwd=None):
@@ -237,7 +239,9 @@ class DebianPackages(Debs):
         expected = {
             # name: Section, Multi-Arch, the Depends as patterns (in any order)
             "zorivel": ("libs", "same", [libcob]),
-            "zorivel-dev": ("libdevel", "same", [re.escape(f"zorivel (= {self.version})")]),
+            # The CMake package finds libcob (FindGnuCOBOL) for its users.
+            "zorivel-dev": ("libdevel", "same", [re.escape(f"zorivel (= {self.version})"),
+                                                 r"libcob4-dev \(>= 3\.2\)"]),
             "zorivel-inspect": ("devel", None, [re.escape(f"zorivel (= {self.version})"), libcob,
                                                 r"libstdc\+\+6 \(>= .*\)", r"libc6 \(>= .*\)",
                                                 r"libgcc-s1 \(>= .*\)"]),
@@ -289,6 +293,7 @@ class DebianPackages(Debs):
                 f"{lib}/cmake/zorivel/zorivel-config.cmake",
                 f"{lib}/cmake/zorivel/zorivel-config-version.cmake",
                 f"{lib}/cmake/zorivel/zorivel-targets.cmake",
+                f"{lib}/cmake/zorivel/FindGnuCOBOL.cmake",
                 f"{lib}/pkgconfig/zorivel.pc",
             } | doc["zorivel-dev"],
             "zorivel-inspect": {"/usr/bin/zorivel-inspect",
@@ -315,9 +320,7 @@ class Lintian(Debs):
     lintian is missing)."""
 
     def test_lintian_reports_no_error_and_no_warning(self):
-        if shutil.which("lintian") is None:
-            self.skipTest("lintian is missing")
-        done = subprocess.run(["lintian", "--pedantic", "--fail-on", "error,warning", *self.debs.values()],
+        done = subprocess.run([skip.tool("lintian"), "--pedantic", "--fail-on", "error,warning", *self.debs.values()],
                               capture_output=True, text=True, timeout=600)
         tags = [line for line in done.stdout.splitlines() if re.match(r"^[EW]: ", line)]
         self.assertEqual(tags, [])
@@ -337,8 +340,8 @@ class Rebuilt(Debs):
         made = subprocess.run(["localedef", "-i", "de_DE", "-f", "UTF-8", os.path.join(locales, "de_DE.UTF-8")],
                               capture_output=True, text=True) if shutil.which("localedef") else None
         if made is None or not os.path.isdir(os.path.join(locales, "de_DE.UTF-8")):
-            self.skipTest("no de_DE locale can be made here (localedef and Debian's locales package): "
-                          + (made.stderr.strip() if made else "localedef is missing"))
+            skip.case("no de_DE locale can be made here (localedef and Debian's locales package): "
+                      + (made.stderr.strip() if made else "localedef is missing"))
         german = dict(os.environ, LOCPATH=locales, LC_ALL="de_DE.UTF-8", LANG="de_DE.UTF-8", TZ="JST-9")
         # The premise: under this locale the month of December has another name.
         self.assertEqual(run(["date", "-u", "-d", "2026-12-21", "+%b"], env=german).stdout.strip(), "Dez")
@@ -425,7 +428,8 @@ class Archive(Using):
 
         consumer = os.path.join(self.scratch, "consumer build")
         run([ARGS.cmake, "-S", os.path.join(os.path.dirname(os.path.abspath(__file__)), "consumer"),
-             "-B", consumer, f"-DCMAKE_PREFIX_PATH={prefix}", f"-DCMAKE_C_COMPILER={ARGS.cc}",
+             "-B", consumer, f"-DCMAKE_PREFIX_PATH={prefix}", f"-DGnuCOBOL_ROOT={ARGS.cob_prefix}",
+             f"-DCMAKE_C_COMPILER={ARGS.cc}",
              f"-DREAD_AREA_SOURCE={read_area}", "-DCMAKE_C_FLAGS=-Wall -Wextra -Werror"],
             env=clean_env(), cwd=self.scratch)
         run([ARGS.cmake, "--build", consumer], env=clean_env(), cwd=self.scratch)
@@ -446,17 +450,19 @@ def main():
     parser.add_argument("check", choices=["build", *CHECKS])
     for option in ("source", "packages", "work"):
         parser.add_argument("--" + option, required=True)
-    for option in ("version", "cobc", "cob-libdir", "cc", "cmake", "readelf"):
+    for option in ("version", "cobc", "cob-prefix", "cob-libdir", "cc", "cmake", "readelf"):
         parser.add_argument("--" + option)
     ARGS = parser.parse_args()
     if ARGS.check == "build":
         return build()
     if ARGS.check != "archive" and os.path.exists(unmet_file()):
         with open(unmet_file(), encoding="utf-8") as f:
-            print("SKIP: the Debian packages cannot be built here: " + f.read().strip())
-        return SKIP
-    suite = unittest.defaultTestLoader.loadTestsFromTestCase(CHECKS[ARGS.check])
-    return 0 if unittest.TextTestRunner(verbosity=2).run(suite).wasSuccessful() else 1
+            unmet = f.read().strip()
+        # A release without a libcob of the supported line (Debian 12) cannot
+        # build them at all; a missing tool is one that test.sh installs.
+        skip.exit("the Debian packages cannot be built here: " + unmet,
+                  anywhere=bool(re.search(r"\b(libcob4-dev|gnucobol3)\b", unmet)))
+    skip.main([sys.argv[0], CHECKS[ARGS.check].__name__])
 
 
 if __name__ == "__main__":

@@ -26,6 +26,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
 import mounts  # noqa: E402
+import skip  # noqa: E402
 
 ARGS = None
 
@@ -126,10 +127,7 @@ class FullOutdir(Case):
     """OUTDIR on a tmpfs too small for the packages: one line that says so,
     and no file left there."""
 
-    def test_no_space_for_the_deb(self):
-        reason = mounts.refusal()
-        if reason:
-            self.skipTest(reason)
+    def test_no_space_for_the_packages(self):
         out = os.path.join(self.scratch, "out")
         os.makedirs(out)
         listing = os.path.join(self.scratch, "listing")
@@ -178,12 +176,12 @@ def main():
         parser.add_argument("--" + option, required=True)
     ARGS, rest = parser.parse_known_args()
     if ARGS.group == "FullOutdir" and mounts.refusal():
-        print("SKIP: " + mounts.refusal())
-        return 0
+        # A user who is not root cannot mount at all; root without a
+        # private mount namespace is a machine CI must not be.
+        skip.exit(mounts.refusal(), anywhere=os.geteuid() != 0)
     os.makedirs(ARGS.work, exist_ok=True)
-    program = unittest.main(argv=[sys.argv[0], ARGS.group, *rest], exit=False, verbosity=2)
-    return 0 if program.result.wasSuccessful() else 1
+    skip.main([sys.argv[0], ARGS.group, *rest])
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    main()
