@@ -137,8 +137,8 @@ export CFLAGS="$CPPFLAGS $CFLAGS" CXXFLAGS="$CPPFLAGS $CXXFLAGS" LDFLAGS
 
 say "building the archive"
 prov_step="configuring $work/tar-build"
-cmake -S "$root" -B "$work/tar-build" -DCMAKE_BUILD_TYPE=Release -DZORIVEL_COB_PREFIX="$cob_prefix" \
-  -DZORIVEL_TESTS=OFF -DZORIVEL_BENCH=OFF -DZORIVEL_WERROR=ON \
+cmake -S "$root" -B "$work/tar-build" -DCMAKE_BUILD_TYPE=Release -DGnuCOBOL_ROOT="$cob_prefix" \
+  -DBUILD_TESTING=OFF -DZORIVEL_BENCH=OFF -DZORIVEL_WERROR=ON \
   -DCMAKE_INSTALL_PREFIX=/opt/zorivel -DCMAKE_INSTALL_LIBDIR=lib >&2
 prov_step="building $work/tar-build"
 cmake --build "$work/tar-build" -j "$prov_jobs" >&2
