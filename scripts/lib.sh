@@ -338,10 +338,11 @@ commit() {
 }
 
 # ---- Debian's build flags ------------------------------------------------------
-# debian_buildflags host|DEB-ARCH CFLAGS CPPFLAGS LDFLAGS: Debian's build
-# flags with all hardening, as Debian builds its own libcob (fortify, stack
-# protector, RELRO, BIND_NOW), for the build machine or the Debian
-# architecture DEB-ARCH, into the three named variables. GnuCOBOL's
+# debian_buildflags host|DEB-ARCH CFLAGS CPPFLAGS LDFLAGS [CXXFLAGS]: Debian's
+# build flags with all hardening, as Debian builds its own libcob (fortify,
+# stack protector, RELRO, BIND_NOW), for the build machine or the Debian
+# architecture DEB-ARCH, into the named variables (CXXFLAGS for a C++ build,
+# which takes none of the C compiler's own warnings). GnuCOBOL's
 # configure hands CFLAGS and CPPFLAGS on to cobc's C compiler, so the map of
 # the build folder that dpkg-buildflags adds (the current folder) is left
 # out.
@@ -351,13 +352,14 @@ debian_buildflags() {
   command -v dpkg-buildflags >/dev/null 2>&1 ||
     die "dpkg-buildflags is missing (apt-get install dpkg-dev): a private GnuCOBOL is built with its flags"
   local flag value
-  for flag in CFLAGS CPPFLAGS LDFLAGS; do
+  for flag in CFLAGS CPPFLAGS LDFLAGS ${5:+CXXFLAGS}; do
     value=$(env "${env[@]}" dpkg-buildflags --get "$flag") ||
       die "reading Debian's build flags (dpkg-buildflags for $1) failed"
     case $flag in
       CFLAGS) printf -v "$2" '%s' "$value" ;;
       CPPFLAGS) printf -v "$3" '%s' "$value" ;;
       LDFLAGS) printf -v "$4" '%s' "$value" ;;
+      CXXFLAGS) printf -v "$5" '%s' "$value" ;;
     esac
   done
 }

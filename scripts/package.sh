@@ -6,10 +6,10 @@
 #       the Debian packages of debian/, made by dpkg-buildpackage -b in a
 #       copy of the sources, without the test run (ctest runs the suite;
 #       a dpkg-buildpackage of one's own runs it too: docs/packaging.md),
-#       and without the debug symbols' packages it makes too.
-#       They need the Build-Depends, which only a system with libcob 3.2 or
-#       newer of the 3.x line has (Debian 13): where they are missing the
-#       script stops before building, with what dpkg-checkbuilddeps says.
+#       and without the debug symbols' packages it makes too. They need the
+#       Build-Depends, which only a system with libcob 3.2 or newer of the
+#       3.x line has (Debian 13): where they are missing the script stops
+#       before building, with what dpkg-checkbuilddeps says.
 #   zorivel-<version>-linux-<arch>.tar.gz        a relocatable install prefix:
 #       the module under lib/zorivel, the copybook, header, inspector and its
 #       manual page, the CMake package and zorivel.pc, every path relative,
@@ -34,136 +34,127 @@
 #
 # Settings (environment): SOURCE_DATE_EPOCH, ZORIVEL_PACKAGE_WORK (the
 # folder in which each run makes its work folder, default build),
-# ZORIVEL_JOBS (see scripts/provision.sh).
+# ZORIVEL_JOBS (see scripts/lib.sh).
 set -euo pipefail
-root=$(cd -- "$(dirname -- "$0")/.." && pwd)
-prov_name=package.sh
-# The messages, the named steps and the jobs setting of the provisioning.
-# shellcheck source=scripts/provision.sh
-source "$root/scripts/provision.sh"
+shopt -s inherit_errexit
+# shellcheck source=scripts/lib.sh
+source -- "$(dirname -- "${BASH_SOURCE[0]}")/lib.sh"
 
-debs=1
-if [[ ${1:-} == --archive ]]; then
-  debs=0
-  shift
-fi
-[[ ${1:-} != -* ]] || die "unknown option ${1@Q} (an OUTDIR that begins with - is given as ./${1@Q})"
-out=${1:-$root/build/packages}
-prov_step="making the output folder $out"
-mkdir -p -- "$out"
-out=$(cd -- "$out" && pwd)
-
-prov_step="installing what the build needs (scripts/deps.sh)"
-bash "$root/scripts/deps.sh" --package
-if ((debs)); then
-  prov_step="checking the Debian packages' Build-Depends"
-  unmet=$(cd "$root" && dpkg-checkbuilddeps -Pnocheck 2>&1) ||
-    die "the Debian packages cannot be built here: ${unmet##*error: }; as root run: apt-get build-dep '$root' (Debian 13), or make the archive alone with --archive"
-fi
-prov_step="providing GnuCOBOL 3.2 (scripts/gnucobol.sh)"
-cob_prefix=$(bash "$root/scripts/gnucobol.sh" | tail -n 1)
-
-if [[ -z ${SOURCE_DATE_EPOCH:-} ]]; then
-  SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l "$root/debian/changelog" -STimestamp) ||
-    die "no date in $root/debian/changelog"
-fi
-[[ $SOURCE_DATE_EPOCH =~ ^[0-9]+$ ]] || die "SOURCE_DATE_EPOCH must be seconds since 1970, not '$SOURCE_DATE_EPOCH'"
-export SOURCE_DATE_EPOCH LC_ALL=C.UTF-8 TZ=UTC
-umask 022
-
-version=$(sed -n 's/^project(ZORIVEL VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
-[[ -n $version ]] || die "no version in CMakeLists.txt"
-arch=$(uname -m)
-
-base=${ZORIVEL_PACKAGE_WORK:-$root/build}
-prov_step="making a work folder in $base"
-mkdir -p -- "$base"
-work=$(mktemp -d "$(cd -- "$base" && pwd)/package-work.XXXXXX")
-parts=()
-trap 'rm -rf -- "$work" "${parts[@]}"' EXIT
-# An ended run cleans up too (bash runs the EXIT trap when it exits itself).
-trap 'exit 143' TERM
-trap 'exit 130' INT
-trap 'exit 129' HUP
-prov_watched=("output folder" "$out" "work folder" "$work")
-
-# part NAME: a temporary file in OUTDIR that takes the name NAME at the end.
-names=()
-part() {
-  parts+=("$(mktemp "$out/.$1.XXXXXX")")
-  names+=("$1")
+# into_out OUT STEP COMMAND...: COMMAND, which writes into OUT; when it fails
+# the script ends naming STEP, and OUT's file system when that is full.
+into_out() {
+  local out=$1 step=$2
+  shift 2
+  "$@" && return 0
+  space_left "$out" || die "$step: no space left in the output folder $out"
+  die "$step failed"
 }
 
-# ---- the Debian packages -----------------------------------------------------
-if ((debs)); then
-  say "building the Debian packages"
+# debs ROOT WORK PARTS OUT JOBS: the Debian packages, built in a copy of
+# ROOT in WORK, copied into PARTS (a folder in OUT).
+debs() {
+  local root=$1 work=$2 parts=$3 out=$4 jobs=$5 src deb
   # A copy without version control and build folders (any with a
-  # CMakeCache.txt, this run's work folder among them when it lies in the
-  # sources): dpkg-buildpackage builds in the source folder and writes the
-  # packages beside it.
-  src=$work/debian-build/zorivel-$version
-  prov_step="copying the sources into $src"
+  # CMakeCache.txt, and this run's work folder when it lies in the sources):
+  # dpkg-buildpackage builds in the source folder and writes the packages
+  # beside it.
+  src=$work/debian-build/zorivel
   mkdir -p "$src"
   tar -C "$root" --exclude-vcs --exclude-tag-all=CMakeCache.txt --exclude='./build*' \
     --exclude="./${work#"$root"/}" -cf - . | tar -C "$src" -xf -
-  prov_step="building the Debian packages (dpkg-buildpackage, log in $work/dpkg-buildpackage.log)"
-  (cd "$src" && DEB_BUILD_OPTIONS="nocheck parallel=$prov_jobs" dpkg-buildpackage -b -us -uc -Pnocheck) \
-    >"$work/dpkg-buildpackage.log" 2>&1 || {
-    tail -n 30 "$work/dpkg-buildpackage.log" >&2
-    die "dpkg-buildpackage failed (the end of its log above)"
-  }
-  # The debug symbols' packages (*-dbgsym) stay with a dpkg-buildpackage of
-  # one's own.
-  prov_step="writing the Debian packages into $out"
+  (cd "$src" && run "$work/dpkg-buildpackage.log" "building the Debian packages (dpkg-buildpackage)" \
+    env DEB_BUILD_OPTIONS="nocheck parallel=$jobs" dpkg-buildpackage -b -us -uc -Pnocheck)
   for deb in "$work/debian-build"/*.deb; do
     [[ $deb != *-dbgsym_* ]] || continue
-    part "${deb##*/}"
-    cp -- "$deb" "${parts[-1]}"
+    into_out "$out" "writing the Debian packages into $out" cp -- "$deb" "$parts/"
   done
-fi
+}
 
-# ---- the relocatable archive ------------------------------------------------
-# Debian's build flags (hardening, -g for the stripped debug information);
-# the project's own flags come after them, its own folder maps too (so the
-# map of the current folder is left out). CMake takes no CPPFLAGS.
-prov_step="reading Debian's build flags"
-export DEB_BUILD_MAINT_OPTIONS="hardening=+all reproducible=-fixfilepath,-fixdebugpath"
-CFLAGS=$(dpkg-buildflags --get CFLAGS)
-CXXFLAGS=$(dpkg-buildflags --get CXXFLAGS)
-CPPFLAGS=$(dpkg-buildflags --get CPPFLAGS)
-LDFLAGS=$(dpkg-buildflags --get LDFLAGS)
-unset DEB_BUILD_MAINT_OPTIONS
-export CFLAGS="$CPPFLAGS $CFLAGS" CXXFLAGS="$CPPFLAGS $CXXFLAGS" LDFLAGS
+# tar_gz FOLDER NAME FILE: FOLDER/NAME as a reproducible .tar.gz FILE.
+tar_gz() {
+  tar -C "$1" --sort=name --owner=0 --group=0 --numeric-owner --format=gnu --mtime="@$SOURCE_DATE_EPOCH" \
+    -cf - "$2" | gzip -9n >"$3"
+}
 
-say "building the archive"
-prov_step="configuring $work/tar-build"
-cmake -S "$root" -B "$work/tar-build" -DCMAKE_BUILD_TYPE=Release -DGnuCOBOL_ROOT="$cob_prefix" \
-  -DBUILD_TESTING=OFF -DZORIVEL_BENCH=OFF -DZORIVEL_WERROR=ON \
-  -DCMAKE_INSTALL_PREFIX=/opt/zorivel -DCMAKE_INSTALL_LIBDIR=lib >&2
-prov_step="building $work/tar-build"
-cmake --build "$work/tar-build" -j "$prov_jobs" >&2
-name=zorivel-$version-linux-$arch
-stage=$work/archive/$name
-prov_step="installing into $stage"
-cmake --install "$work/tar-build" --prefix "$stage" >&2
-prov_step="preparing the archive's files in $stage"
-# As Debian's dh_strip does; the module keeps its one dynamic symbol.
-find "$stage" -type f -name '*.so' -exec strip --remove-section=.comment --remove-section=.note \
-  --strip-unneeded {} +
-find "$stage" -type f -path '*/bin/*' -exec strip --remove-section=.comment --remove-section=.note {} +
-find "$stage" -type d -exec chmod 0755 {} +
-find "$stage" -type f ! -path '*/bin/*' -exec chmod 0644 {} +
-find "$stage" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
-part "$name.tar.gz"
-prov_step="writing the archive into $out"
-tar -C "$work/archive" --sort=name --owner=0 --group=0 --numeric-owner --format=gnu \
-  --mtime="@$SOURCE_DATE_EPOCH" -cf - "$name" | gzip -9n >"${parts[-1]}"
+# archive ROOT WORK PARTS OUT JOBS COB-PREFIX VERSION: the relocatable
+# archive, built in WORK, written into PARTS (a folder in OUT).
+archive() {
+  local root=$1 work=$2 parts=$3 out=$4 jobs=$5 cob_prefix=$6 version=$7 cflags cppflags ldflags cxxflags
+  local name stage
+  # Debian's build flags (hardening, -g for the stripped debug information);
+  # the project's own flags come after them, its own folder maps too (so the
+  # map of the current folder is left out). CMake takes no CPPFLAGS.
+  debian_buildflags host cflags cppflags ldflags cxxflags
+  run "$work/archive-build.log" "building the archive" \
+    env CFLAGS="$cppflags $cflags" CXXFLAGS="$cppflags $cxxflags" LDFLAGS="$ldflags" \
+    cmake -S "$root" -B "$work/tar-build" -DCMAKE_BUILD_TYPE=Release -DGnuCOBOL_ROOT="$cob_prefix" \
+    -DBUILD_TESTING=OFF -DZORIVEL_BENCH=OFF -DZORIVEL_WERROR=ON \
+    -DCMAKE_INSTALL_PREFIX=/opt/zorivel -DCMAKE_INSTALL_LIBDIR=lib
+  run "$work/archive-build.log" "building the archive" cmake --build "$work/tar-build" -j "$jobs"
+  name=zorivel-$version-linux-$(uname -m)
+  stage=$work/archive/$name
+  run - "installing the archive's files into $stage" cmake --install "$work/tar-build" --prefix "$stage"
+  # As Debian's dh_strip does; the module keeps its one dynamic symbol.
+  find "$stage" -type f -name '*.so' -exec strip --remove-section=.comment --remove-section=.note \
+    --strip-unneeded {} +
+  find "$stage" -type f -path '*/bin/*' -exec strip --remove-section=.comment --remove-section=.note {} +
+  find "$stage" -type d -exec chmod 0755 {} +
+  find "$stage" -type f ! -path '*/bin/*' -exec chmod 0644 {} +
+  find "$stage" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
+  into_out "$out" "writing the archive into $out" tar_gz "$work/archive" "$name" "$parts/$name.tar.gz"
+}
 
-# All complete: they take their names (mktemp made them 0600).
-prov_step="renaming the packages in $out"
-chmod 0644 -- "${parts[@]}"
-for i in "${!parts[@]}"; do
-  mv -f -- "${parts[i]}" "$out/${names[i]}"
-  echo "$out/${names[i]}"
-done
-parts=()
+main() {
+  check_settings
+  local root out make_debs=1 unmet cob_prefix version base work parts jobs made
+  root=$(project_root)
+  jobs=$(jobs)
+  if [[ ${1:-} == --archive ]]; then
+    make_debs=0
+    shift
+  fi
+  [[ ${1:-} != -* ]] || die "unknown option ${1@Q} (an OUTDIR that begins with - is given as ./$1)"
+  out=${1:-$root/build/packages}
+  mkdir -p -- "$out" || die "cannot make the output folder $out"
+  out=$(cd -- "$out" && pwd)
+
+  bash "$root/scripts/deps.sh" --package
+  if ((make_debs)); then
+    unmet=$(cd "$root" && dpkg-checkbuilddeps -Pnocheck 2>&1) ||
+      die "the Debian packages cannot be built here: ${unmet##*error: }; as root run: apt-get build-dep '$root' (Debian 13), or make the archive alone with --archive"
+  fi
+  cob_prefix=$(bash "$root/scripts/gnucobol.sh" | tail -n 1)
+
+  if [[ -z ${SOURCE_DATE_EPOCH:-} ]]; then
+    SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l "$root/debian/changelog" -STimestamp) ||
+      die "no date in $root/debian/changelog"
+  fi
+  [[ $SOURCE_DATE_EPOCH =~ ^[0-9]+$ ]] || die "SOURCE_DATE_EPOCH must be seconds since 1970, not '$SOURCE_DATE_EPOCH'"
+  export SOURCE_DATE_EPOCH LC_ALL=C.UTF-8 TZ=UTC
+  umask 022
+  version=$(sed -n 's/^project(ZORIVEL VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+  [[ -n $version ]] || die "no version in CMakeLists.txt"
+
+  base=${ZORIVEL_PACKAGE_WORK:-$root/build}
+  mkdir -p -- "$base" || die "cannot make a work folder in $base"
+  work=$(mktemp -d "$(cd -- "$base" && pwd)/package-work.XXXXXX")
+  # The packages are written into a folder of OUTDIR, and renamed from there.
+  parts=$(mktemp -d "$out/.package-parts.XXXXXX") || die "cannot write into the output folder $out"
+  remove_at_exit "$work" "$parts"
+
+  if ((make_debs)); then
+    say "building the Debian packages"
+    debs "$root" "$work" "$parts" "$out" "$jobs"
+  fi
+  say "building the archive"
+  archive "$root" "$work" "$parts" "$out" "$jobs" "$cob_prefix" "$version"
+
+  # All complete: they take their names.
+  for made in "$parts"/*; do
+    chmod 0644 -- "$made"
+    mv -f -- "$made" "$out/"
+    printf '%s\n' "$out/${made##*/}"
+  done
+}
+
+main "$@"
