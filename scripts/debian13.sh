@@ -29,8 +29,11 @@
 #         snapshots beside it, so the runtime tests skip and say why; the
 #         host's run has them all), and nothing of GnuCOBOL is built;
 #      d. scripts/run.sh again without sudo, everything being installed;
-#      e. scripts/package.sh, `apt-get install ./zorivel_*.deb` as root, and
-#         the README's example with `cobc -x -I /usr/share/zorivel/copy` and
+#      e. the Debian packages as docs/packaging.md makes them: `apt-get
+#         build-dep ./` as root, the orig tarball and `dpkg-buildpackage -us
+#         -uc` (the suite run) as the user, lintian without an error or a
+#         warning, the three packages installed with apt-get as root, and the
+#         README's example with `cobc -x -I /usr/share/zorivel/copy` and
 #         `./showplan`, no setting.
 #    However the script ends (a failure, a signal), the namespaces' init is
 #    killed and waited for, so that nothing of the run is left running,

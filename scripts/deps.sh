@@ -35,10 +35,13 @@ readonly -a run_set=(cmake make g++ gcc binutils nlohmann-json3-dev
   # scripts/gnucobol.sh, for its private build
   xz-utils libgmp-dev util-linux)
 # bison, flex, help2man: the GnuCOBOL snapshots (scripts/runtimes.sh) come
-# without their generated parsers, scanners and man pages.
+# without their generated parsers, scanners and man pages. debhelper and
+# locales: the package tests build the Debian packages (where the release
+# has their libcob) and build them again under another locale.
 readonly -a test_set=("${run_set[@]}" python3 libgtest-dev libgmock-dev libbenchmark-dev valgrind
-  clang-tidy cppcheck shellcheck dpkg-dev lintian pkg-config man-db bison flex help2man)
-readonly -a package_set=("${run_set[@]}" dpkg-dev)
+  clang-tidy cppcheck shellcheck dpkg-dev debhelper lintian locales pkg-config man-db bison flex help2man)
+# debhelper: the Debian packages' build (dpkg-buildpackage).
+readonly -a package_set=("${run_set[@]}" dpkg-dev debhelper)
 
 # packages SET: the packages of SET (run, test or package), one a line.
 packages() {
