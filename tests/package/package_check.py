@@ -46,6 +46,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
 import skip  # noqa: E402
+import sources  # noqa: E402
 
 SUMMARY_LINE = os.environ["ZORIVEL_EXPECTED_LINE"] + "\n"  # the tests' oracle
 ARGS = None
@@ -347,10 +348,7 @@ class Rebuilt(Debs):
         self.assertEqual(run(["date", "-u", "-d", "2026-12-21", "+%b"], env=german).stdout.strip(), "Dez")
 
         src = os.path.join(self.scratch, "another-and-longer-place", "z")
-        shutil.copytree(ARGS.source, src, symlinks=True,
-                        ignore=lambda d, names: [n for n in names if d == ARGS.source and (
-                            n.startswith(("build", ".git"))
-                            or os.path.isfile(os.path.join(d, n, "CMakeCache.txt")))])
+        sources.copy(ARGS.source, src)
         german["DEB_BUILD_OPTIONS"] = "nocheck parallel=4"
         done = subprocess.run(["sh", "-c", "umask 002 && exec dpkg-buildpackage -b -us -uc -Pnocheck"],
                               cwd=src, env=german, capture_output=True, text=True, timeout=900)
