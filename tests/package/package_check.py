@@ -3,8 +3,8 @@
 
   package_check.py build --source DIR --packages DIR --work DIR
   package_check.py debs|lintian|rebuilt|archive --source DIR --packages DIR --work DIR
-                   --version X.Y.Z --cobc COBC --cob-libdir DIR --cc CC
-                   --cmake CMAKE --readelf READELF
+                   --version X.Y.Z --cobc COBC --cob-prefix DIR --cob-libdir DIR
+                   --cc CC --cmake CMAKE --readelf READELF
 
 build: package.sh into --packages (its work folders in --work): the Debian
 packages and the archive where the Debian packages' Build-Depends are met,
@@ -12,9 +12,9 @@ else the archive alone, and dpkg-checkbuilddeps's reason in WORK/debs-unmet
 for the checks, which then skip (exit status 77).
 
 debs: the three packages' control fields, relations and file lists are the
-expected ones, and they
-replace the single package of 1.0.0-1 as an upgrade needs; the binaries are
-stripped and carry no RUNPATH; the manual page renders without warnings.
+expected ones, and they replace the single package of 1.0.0-1 as an upgrade
+needs; the binaries are stripped and carry no RUNPATH; the manual page
+renders without warnings.
 Then the files are extracted (dpkg-deb -x) into a scratch root: a COBOL
 program compiled against the extracted copybook alone and run with the
 extracted module folder alone on COB_LIBRARY_PATH leaves the right area,
