@@ -34,7 +34,8 @@
 #
 # Settings (environment): SOURCE_DATE_EPOCH, ZORIVEL_PACKAGE_WORK (the
 # folder in which each run makes its work folder, default build),
-# ZORIVEL_JOBS (see scripts/lib.sh).
+# ZORIVEL_NO_DEPS=1 (install nothing: the caller has checked what is needed,
+# as the package tests do), ZORIVEL_JOBS (see scripts/lib.sh).
 set -euo pipefail
 shopt -s inherit_errexit
 # shellcheck source=scripts/lib.sh
@@ -118,7 +119,7 @@ main() {
   mkdir -p -- "$out" || die "cannot make the output folder $out"
   out=$(cd -- "$out" && pwd)
 
-  bash "$root/scripts/deps.sh" --package
+  [[ ${ZORIVEL_NO_DEPS:-} == 1 ]] || bash "$root/scripts/deps.sh" --package
   if ((make_debs)); then
     unmet=$(cd "$root" && dpkg-checkbuilddeps -Pnocheck 2>&1) ||
       die "the Debian packages cannot be built here: ${unmet##*error: }; as root run: apt-get build-dep '$root' (Debian 13), or make the archive alone with --archive"

@@ -6,10 +6,12 @@
                    --version X.Y.Z --cobc COBC --cob-prefix DIR --cob-libdir DIR
                    --cc CC --cmake CMAKE --readelf READELF
 
-build: package.sh into --packages (its work folders in --work): the Debian
-packages and the archive where the Debian packages' Build-Depends are met,
-else the archive alone, and dpkg-checkbuilddeps's reason in WORK/debs-unmet
-for the checks, which then skip (exit status 77).
+build: package.sh into --packages (its work folders in --work), installing
+nothing (ZORIVEL_NO_DEPS=1): the Debian packages and the archive where the
+Debian packages' Build-Depends are met, else the archive alone, and
+dpkg-checkbuilddeps's reason in WORK/debs-unmet for the checks, which then
+skip. Where a tool that package.sh needs is missing, nothing is built: the
+reason goes into WORK/not-built, and every package test skips with it.
 
 debs: the three packages' control fields, relations and file lists are the
 expected ones, and they replace the single package of 1.0.0-1 as an upgrade
@@ -154,28 +156,40 @@ SINGLE_PACKAGE_FILES = {
 }
 
 
+# What package.sh needs beyond the build's own tools (Debian's dpkg-dev).
+TOOLS = ("dpkg-buildflags", "dpkg-parsechangelog", "dpkg-checkbuilddeps", "dpkg-buildpackage")
+
+
 def unmet_file():
     return os.path.join(ARGS.work, "debs-unmet")
+
+
+def not_built_file():
+    return os.path.join(ARGS.work, "not-built")
 
 
 def build():
     """package.sh, with --archive where the Debian packages cannot be built."""
     os.makedirs(ARGS.work, exist_ok=True)
-    if os.path.exists(unmet_file()):
-        os.remove(unmet_file())
+    for stale in (unmet_file(), not_built_file()):
+        if os.path.exists(stale):
+            os.remove(stale)
+    missing = [tool for tool in TOOLS if shutil.which(tool) is None]
+    if missing:
+        reason = f"no {', '.join(missing)} on PATH (Debian's dpkg-dev; scripts/test.sh installs it)"
+        with open(not_built_file(), "w", encoding="utf-8") as f:
+            f.write(reason + "\n")
+        skip.exit(reason)
     command = ["bash", os.path.join(ARGS.source, "scripts", "package.sh")]
-    if shutil.which("dpkg-checkbuilddeps") is None:
-        reason = "dpkg-checkbuilddeps is missing (Debian's dpkg-dev)"
-    else:
-        check = subprocess.run(["dpkg-checkbuilddeps", "-Pnocheck"], cwd=ARGS.source, capture_output=True,
-                               text=True)
-        reason = check.stderr.strip().split("error: ")[-1] if check.returncode else ""
+    check = subprocess.run(["dpkg-checkbuilddeps", "-Pnocheck"], cwd=ARGS.source, capture_output=True, text=True)
+    reason = check.stderr.strip().split("error: ")[-1] if check.returncode else ""
     if reason:
         with open(unmet_file(), "w", encoding="utf-8") as f:
             f.write(reason + "\n")
         command.append("--archive")
     shutil.rmtree(ARGS.packages, ignore_errors=True)
-    done = subprocess.run([*command, ARGS.packages], env=dict(os.environ, ZORIVEL_PACKAGE_WORK=ARGS.work))
+    done = subprocess.run([*command, ARGS.packages],
+                          env=dict(os.environ, ZORIVEL_PACKAGE_WORK=ARGS.work, ZORIVEL_NO_DEPS="1"))
     return done.returncode
 
 
@@ -453,6 +467,9 @@ def main():
     ARGS = parser.parse_args()
     if ARGS.check == "build":
         return build()
+    if os.path.exists(not_built_file()):
+        with open(not_built_file(), encoding="utf-8") as f:
+            skip.exit("package.build made nothing: " + f.read().strip())
     if ARGS.check != "archive" and os.path.exists(unmet_file()):
         with open(unmet_file(), encoding="utf-8") as f:
             unmet = f.read().strip()

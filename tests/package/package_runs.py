@@ -46,9 +46,14 @@ def package_command(out):
     return ["bash", package_sh(), *(["--archive"] if debs_unmet() else []), out]
 
 
+def package_env(work=None, **env):
+    """The runs install nothing (package.build checked the tools)."""
+    return dict(os.environ, ZORIVEL_PACKAGE_WORK=work or ARGS.work, ZORIVEL_NO_DEPS="1", **env)
+
+
 def start(out, work=None, **env):
     return subprocess.Popen(package_command(out), stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                            text=True, env=dict(os.environ, ZORIVEL_PACKAGE_WORK=work or ARGS.work, **env))
+                            text=True, env=package_env(work, **env))
 
 
 def finish(process, timeout=900):
@@ -135,8 +140,7 @@ class FullOutdir(Case):
                   '{ rc=0; "$@" || rc=$?; ls -A "$out" >"$listing"; exit $rc; }')
         run = subprocess.run(["unshare", "--mount", "--propagation", "private", "sh", "-c", script, "-",
                               out, listing, *package_command(out)],
-                             capture_output=True, text=True, timeout=900,
-                             env=dict(os.environ, ZORIVEL_PACKAGE_WORK=ARGS.work))
+                             capture_output=True, text=True, timeout=900, env=package_env())
         self.assertEqual(run.returncode, 1, run.stderr[-3000:])
         errors = [line for line in run.stderr.splitlines() if line.startswith("package.sh: error:")]
         what = "the archive" if debs_unmet() else "the Debian packages"
@@ -160,7 +164,7 @@ class Refusals(Case):
                 out = os.path.join(self.scratch, what.replace(" ", "-"))
                 command = package_command(out)
                 done = subprocess.run([*command[:-1], *args, out], capture_output=True, text=True, timeout=300,
-                                      env=dict(os.environ, ZORIVEL_PACKAGE_WORK=ARGS.work, **env))
+                                      env=package_env(**env))
                 self.assertEqual((done.returncode, done.stdout), (1, ""), done.stderr)
                 errors = [line for line in done.stderr.splitlines() if line.startswith("package.sh: error: ")]
                 self.assertEqual(len(errors), 1, done.stderr)
@@ -175,6 +179,10 @@ def main():
     for option in ("source", "packages", "work", "cob-prefix"):
         parser.add_argument("--" + option, required=True)
     ARGS, rest = parser.parse_known_args()
+    not_built = os.path.join(ARGS.work, "not-built")
+    if os.path.exists(not_built):
+        with open(not_built, encoding="utf-8") as f:
+            skip.exit("package.build made nothing: " + f.read().strip())
     if ARGS.group == "FullOutdir" and mounts.refusal():
         # A user who is not root cannot mount at all; root without a
         # private mount namespace is a machine CI must not be.
