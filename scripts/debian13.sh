@@ -162,6 +162,10 @@ main() {
   rootfs=$(rootfs "$cache")
   debs=$cache/debs-$suite
   run - "making $debs" mkdir -p -- "$debs"
+  # Under TMPDIR's lock, so that no run takes another's new folder for a
+  # killed run's before that run has locked it.
+  exec 7>"$tmp/zorivel-debian13.lock"
+  flock 7
   remove_left "$tmp"
   work=$(mktemp -d "$tmp/zorivel-debian13.XXXXXX")
   namespace=
@@ -171,6 +175,7 @@ main() {
   trap 'exit 143' TERM
   exec 8>"$work/.lock"
   flock 8
+  exec 7>&-
   prepare "$root" "$work" "$debs"
   # The namespaces' init is unshare's child and is killed when unshare is;
   # unshare is killed when this script ends, also by SIGKILL (setpriv's

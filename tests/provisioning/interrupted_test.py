@@ -106,6 +106,8 @@ class Run:
         if self.process.poll() is None:
             os.killpg(self.process.pid, signal.SIGKILL)
             self.process.wait()
+        self.reader.join(timeout=30)
+        self.process.stderr.close()
 
 
 class Wine(unittest.TestCase):
@@ -198,7 +200,7 @@ class Debian13(unittest.TestCase):
 
     def assert_nothing_left(self, output):
         self.assertEqual(processes_with("/ci/debian13-steps.sh"), set(), output[-2000:])
-        self.assertEqual(os.listdir(self.runs), [], output[-2000:])
+        self.assertEqual([n for n in os.listdir(self.runs) if n != "zorivel-debian13.lock"], [], output[-2000:])
 
     def test_ended_at_a_step(self):
         for sig, step in [(signal.SIGTERM, "a. run.sh as a user without sudo"),
@@ -216,7 +218,8 @@ class Debian13(unittest.TestCase):
         # The script is gone: its namespace went with it, its folder stays
         # (no trap runs), and the next run removes that.
         self.assertEqual(processes_with("/ci/debian13-steps.sh"), set())
-        left = os.listdir(self.runs)
+        left = [n for n in os.listdir(self.runs) if n != "zorivel-debian13.lock"]
+        self.assertEqual(len(left), 1, left)
         again = self.start()
         self.assertTrue(again.wait_for("a. run.sh as a user without sudo", 300), "".join(again.lines)[-3000:])
         self.assertIn("removing %s, left by a killed run" % os.path.join(self.runs, left[0]), "".join(again.lines))
