@@ -355,6 +355,29 @@ commit() {
   fi
 }
 
+# provide CACHE PREFIX KEY CHECK MAKE [ARGUMENT...]: prints PREFIX once it
+# is complete with KEY and CHECK (a command that is given PREFIX; "" for
+# none) finds it working: as it is, or else made under the cache's lock.
+# There, after discard, MAKE ARGUMENT... WORK stages it in the new work
+# folder WORK and prints the staged folder, which is committed.
+provide() {
+  local cache=$1 prefix=$2 key=$3 check=$4 work staged
+  shift 4
+  if ready "$prefix" "$key" && { [[ -z $check ]] || "$check" "$prefix" >/dev/null; }; then
+    printf '%s\n' "$prefix"
+    return
+  fi
+  lock_cache "$cache"
+  if ! ready "$prefix" "$key" || { [[ -n $check ]] && ! "$check" "$prefix" >/dev/null; }; then
+    discard "$prefix" "$key" ${check:+"$check"}
+    work=$(workdir "$cache")
+    remove_at_exit "$work"
+    staged=$("$@" "$work")
+    commit "$staged" "$prefix" "$key" ${check:+"$check"}
+  fi
+  printf '%s\n' "$prefix"
+}
+
 # ---- Debian's build flags ------------------------------------------------------
 # debian_buildflags host|DEB-ARCH CFLAGS CPPFLAGS LDFLAGS: Debian's build
 # flags with all hardening, as Debian builds its own libcob (fortify, stack

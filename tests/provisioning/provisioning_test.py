@@ -37,7 +37,7 @@ def lib_value(expression):
 # and how it was built.
 KEY_32 = lib_value('$cob_sha256 $(cob_flags_key "$c" "$p" "$l")')
 
-# A GnuCOBOL installation as small as prov_check can take it for one: a
+# A GnuCOBOL installation as small as cob_check can take it for one: a
 # libcob.so.4 with the runtime's version function, a cobcrun that calls it and
 # a cob-config that names the prefix's lib folder. Built once, copied.
 _FAKE = tempfile.TemporaryDirectory()

@@ -1,13 +1,12 @@
 #!/usr/bin/env python3
 """The shipped files from two clones of this repository's HEAD, each with a
 HOME and so a cache folder of its own, built at once as a user builds them:
-the Linux packages (scripts/package.sh) and the Windows archive (its
-GnuCOBOL by scripts/target-gnucobol.sh, then the archive's target of a build
-with the Windows toolchain file). The two clones' files must be
+the Linux packages (scripts/package.sh) and the Windows archive
+(scripts/cross.sh, which also runs the Windows suite). The two clones' files must be
 byte-identical, and no binary in them may name a folder of the build: the
 clone, HOME, the cache folder or a temporary build folder in it.
 
-    two_clones.py SCRATCH      (bash .ci/run runs it; about 10 minutes)
+    two_clones.py SCRATCH      (bash .ci/run runs it)
 
 SCRATCH is emptied and used for the clones; ZORIVEL_JOBS (default 2) is each
 clone's parallel jobs. A network to the Debian mirror is needed (each cache
@@ -61,16 +60,8 @@ class Clone:
             os.makedirs(self.home)
             subprocess.run(["git", "clone", "-q", "--no-hardlinks", SOURCE, self.path], check=True)
             self.step("package.sh", ["bash", "scripts/package.sh", self.out])
-            cob = self.step("target-gnucobol.sh", ["bash", "scripts/target-gnucobol.sh", WINDOWS]).splitlines()[-1]
-            build = os.path.join(self.path, "build-windows")
-            # No test programs: nothing runs under wine, whose prefix is then never made.
-            self.step("configuring the Windows build",
-                      ["cmake", "-S", ".", "-B", build, "--toolchain", "cmake/toolchains/%s.cmake" % WINDOWS,
-                       "-DZORIVEL_COB_PREFIX=" + cob, "-DZORIVEL_TESTS=OFF", "-DZORIVEL_BENCH=OFF"],
-                      WINEPREFIX=os.path.join(self.top, "no-wine-prefix"))
-            self.step("building the Windows archive",
-                      ["cmake", "--build", build, "--target", "zorivel_windows_archive"])
-            for folder in (self.out, build):
+            self.step("cross.sh " + WINDOWS, ["bash", "scripts/cross.sh", WINDOWS])
+            for folder in (self.out, os.path.join(self.path, "build-" + WINDOWS)):
                 for name in os.listdir(folder):
                     if name.endswith((".deb", ".tar.gz", ".zip")):
                         with open(os.path.join(folder, name), "rb") as f:
