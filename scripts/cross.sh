@@ -35,7 +35,7 @@ source -- "$(dirname -- "${BASH_SOURCE[0]}")/lib.sh"
 # and expected image, in FOLDER.
 host_build() {
   local root=$1 folder=$2 jobs
-  jobs=$(jobs)
+  jobs=$(build_jobs)
   if [[ -f $folder/CMakeCache.txt ]]; then
     cmake -S "$root" -B "$folder" >&2
   else
@@ -65,7 +65,7 @@ main() {
   root=$(project_root)
   build=$root/build-$(target_name "$triple")
   host=${ZORIVEL_BUILD:-$root/build}
-  jobs=$(jobs)
+  jobs=$(build_jobs)
   cob=$(bash "$root/scripts/target-gnucobol.sh" "$triple" | tail -n 1)
   gtest=$(bash "$root/scripts/target-googletest.sh" "$triple" | tail -n 1)
   host_build "$root" "$host"

@@ -101,8 +101,8 @@ cache_dir() {
   printf '%s\n' "$cache"
 }
 
-# jobs: the parallel jobs of a build (ZORIVEL_JOBS, default nproc).
-jobs() {
+# build_jobs: the parallel jobs of a build (ZORIVEL_JOBS, default nproc).
+build_jobs() {
   local jobs=${ZORIVEL_JOBS:-$(nproc)}
   [[ $jobs =~ ^[1-9][0-9]*$ ]] || die "ZORIVEL_JOBS must be a number of jobs from 1 on, not '$jobs'"
   printf '%s\n' "$jobs"
@@ -119,7 +119,7 @@ lock_timeout() {
 # check_settings: the settings above that a run takes are valid, checked
 # before the run does anything.
 check_settings() {
-  jobs >/dev/null
+  build_jobs >/dev/null
   lock_timeout >/dev/null
 }
 
@@ -313,7 +313,7 @@ autotools_configure() {
 autotools_install() {
   local work=$1 src=$2 jobs
   shift 2
-  jobs=$(jobs)
+  jobs=$(build_jobs)
   (
     cd -- "$src" || die "cannot enter $src"
     run "$work/make.log" "building ${src##*/} in $src" make -j"$jobs" "$@"

@@ -23,7 +23,7 @@ readonly gtest_src=/usr/src/googletest
 # WORK; prints the staged prefix.
 make_googletest() {
   local triple=$1 prefix=$2 work=$3 jobs
-  jobs=$(jobs)
+  jobs=$(build_jobs)
   say "building GoogleTest for $triple into $prefix"
   run "$work/configure.log" "configuring GoogleTest for $triple" \
     cmake -S "$gtest_src" -B "$work/build" --toolchain "$(target_toolchain "$triple")" \
