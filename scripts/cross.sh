@@ -59,7 +59,7 @@ json_root() {
 main() {
   check_settings
   [[ $# -eq 1 ]] || die "usage: cross.sh TARGET, one of: $(targets | tr '\n' ' ')"
-  local triple root build host jobs cob gtest
+  local triple root build host jobs cob gtest epoch
   local -a session
   triple=$(target_triple "$1")
   root=$(project_root)
@@ -78,6 +78,9 @@ main() {
   trap 'exit 143' TERM
   family session_start "$triple"
   mapfile -t session < <(family session_env "$triple")
+  # The archive of a Windows build is shipped: dated as the last commit.
+  epoch=$(source_date_epoch "$root")
+  [[ -z $epoch ]] || session+=("SOURCE_DATE_EPOCH=$epoch")
   say "the session for $triple is ready"
   # Without the session's lock descriptor: nothing the suite starts keeps it.
   env "${session[@]}" cmake -S "$root" -B "$build" --toolchain "$(target_toolchain "$triple")" \

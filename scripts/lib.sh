@@ -56,6 +56,17 @@ need() {
   done
 }
 
+# source_date_epoch ROOT: SOURCE_DATE_EPOCH, or else the time of the last
+# commit of the clone ROOT, or nothing when it is no clone git can read: the
+# time that the builds of shipped files take as theirs.
+source_date_epoch() {
+  if [[ -n ${SOURCE_DATE_EPOCH:-} ]]; then
+    printf '%s\n' "$SOURCE_DATE_EPOCH"
+  else
+    git -C "$1" log -1 --format=%ct 2>/dev/null || true
+  fi
+}
+
 # project_root: the folder of the clone this file is in.
 project_root() {
   (cd -- "$(dirname -- "${BASH_SOURCE[0]}")/.." && pwd)
@@ -308,13 +319,29 @@ autotools_configure() {
   printf '%s\n' "$src"
 }
 
+# release_epoch SOURCE: the release time of a GnuCOBOL source tree (its
+# tarstamp.h), in seconds, or nothing for another tree.
+release_epoch() {
+  local date time
+  [[ -f $1/tarstamp.h ]] || return 0
+  date=$(sed -n 's/^#define COB_NUM_TAR_DATE \([0-9]\{8\}\)$/\1/p' "$1/tarstamp.h")
+  time=$(sed -n 's/^#define COB_NUM_TAR_TIME \([0-9]\{1,6\}\)$/\1/p' "$1/tarstamp.h")
+  [[ -n $date && -n $time ]] || return 0
+  printf -v time '%06d' "$((10#$time))"
+  date -u -d "$date ${time:0:2}:${time:2:2}:${time:4:2}" +%s
+}
+
 # autotools_install WORK SOURCE [MAKE-ARGUMENT...]: builds the configured
-# SOURCE and installs it into WORK/stage.
+# SOURCE and installs it into WORK/stage. A GnuCOBOL tree is built with its
+# release's time as SOURCE_DATE_EPOCH: libcob shows its build's date and
+# time (__DATE__, __TIME__), which then are the same at every build.
 autotools_install() {
-  local work=$1 src=$2 jobs
+  local work=$1 src=$2 jobs epoch
   shift 2
   jobs=$(build_jobs)
+  epoch=$(release_epoch "$src")
   (
+    [[ -z $epoch ]] || export SOURCE_DATE_EPOCH=$epoch
     cd -- "$src" || die "cannot enter $src"
     run "$work/make.log" "building ${src##*/} in $src" make -j"$jobs" "$@"
     run "$work/install.log" "installing ${src##*/} into $work/stage" make install DESTDIR="$work/stage" "$@"
