@@ -778,7 +778,10 @@ windows_session_start() {
 windows_session_env() {
   printf '%s\n' "WINEPREFIX=$(target_cache "$1")/wine"
 }
+# Only a run that holds the prefix's lock stops its server: one that gave up
+# waiting leaves the other run's alone.
 windows_session_end() {
+  flock -n 8 2>/dev/null || return 0
   wine_in "$(target_cache "$1")/wine" wineserver -k 2>/dev/null || true
 }
 
