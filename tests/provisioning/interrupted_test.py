@@ -6,8 +6,8 @@ once, and nothing may be left running or locked.
     interrupted_test.py [unittest arguments]     (bash .ci/run runs it)
 
   Wine      scripts/cross.sh for Windows, killed with SIGKILL or SIGTERM once
-            its wine session is ready; a wine prefix damaged in each of the
-            ways wine-prefix.sh checks.
+            its wine session is ready; a second run that gives up waiting;
+            a wine prefix damaged in each of the ways wine-prefix.sh checks.
   Debian13  scripts/debian13.sh ended with SIGTERM or SIGKILL at a step of
             the run in the root; two runs at once past the packages' step.
 
@@ -156,6 +156,22 @@ class Wine(unittest.TestCase):
                 # the prefix is left (the first run's were stopped).
                 output = second.kill(signal.SIGTERM)
                 self.assertEqual(processes_with("WINEPREFIX=" + self.prefix, "environ"), set(), output[-2000:])
+
+    def test_a_run_that_gives_up_waiting(self):
+        """A second run waits for the first one's prefix, gives up after
+        ZORIVEL_LOCK_TIMEOUT seconds saying so, and leaves the first run's
+        wine server alone."""
+        first = Run(["bash", os.path.join(SCRIPTS, "cross.sh"), WINDOWS], self.env)
+        self.addCleanup(first.stop)
+        self.assertTrue(first.wait_for("the session for %s is ready" % WINDOWS, 600), "".join(first.lines)[-3000:])
+        second = subprocess.run(["bash", os.path.join(SCRIPTS, "cross.sh"), WINDOWS],
+                                env=dict(self.env, ZORIVEL_LOCK_TIMEOUT="3"), capture_output=True, text=True,
+                                timeout=300)
+        self.assertEqual(second.returncode, 1, second.stderr[-3000:])
+        self.assertIn("error: another run has held %s/%s/wine.lock for 3 s" % (self.cache, WINDOWS),
+                      second.stderr.splitlines()[-1])
+        self.assertTrue(processes_with("WINEPREFIX=" + self.prefix, "environ"), "the first run's server was stopped")
+        first.kill(signal.SIGTERM)
 
     def test_damaged_prefixes(self):
         made = self.prefix_tool()
