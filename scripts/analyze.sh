@@ -35,7 +35,7 @@ PY
 clang_tidy() {
   local work=$1 tidy jobs
   tidy=$(command -v run-clang-tidy-14 || command -v run-clang-tidy) || die "run-clang-tidy is missing"
-  jobs=$(jobs)
+  jobs=$(build_jobs)
   # The compile commands are GCC's; clang does not know some of its warning
   # options, which is no finding.
   if ! "$tidy" -quiet -p "$work" -j "$jobs" -extra-arg=-Wno-unknown-warning-option \
@@ -52,7 +52,7 @@ clang_tidy() {
 # file holds the reviewed false positives.
 cppcheck_units() {
   local root=$1 work=$2 jobs
-  jobs=$(jobs)
+  jobs=$(build_jobs)
   if ! cppcheck --project="$work/compile_commands.json" --std=c++20 --language=c++ \
        --enable=warning,style,performance,portability --inline-suppr \
        --library=posix --library=gnu --library=googletest \

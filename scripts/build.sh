@@ -12,7 +12,7 @@ main() {
   local root build jobs folder prefix
   root=$(project_root)
   build=${ZORIVEL_BUILD:-$root/build}
-  jobs=$(jobs)
+  jobs=$(build_jobs)
   # CMake takes a list's separator in a folder's path as two folders.
   for folder in "$root" "$build"; do
     [[ $folder != *';'* ]] || die "the folder '$folder' has a ';', which CMake cannot take in a path; use another folder"

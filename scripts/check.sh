@@ -10,7 +10,7 @@ source -- "$(dirname -- "${BASH_SOURCE[0]}")/lib.sh"
 main() {
   local root jobs
   root=$(project_root)
-  jobs=$(jobs)
+  jobs=$(build_jobs)
   # The tests and benchmarks on, whatever scripts/run.sh left configured.
   bash "$root/scripts/build.sh" -DZORIVEL_TESTS=ON -DZORIVEL_BENCH=ON "$@"
   ctest --test-dir "${ZORIVEL_BUILD:-$root/build}" --output-on-failure -j "$jobs"

@@ -35,7 +35,7 @@ source -- "$(dirname -- "${BASH_SOURCE[0]}")/lib.sh"
 # and expected image, in FOLDER.
 host_build() {
   local root=$1 folder=$2 jobs
-  jobs=$(jobs)
+  jobs=$(build_jobs)
   if [[ -f $folder/CMakeCache.txt ]]; then
     cmake -S "$root" -B "$folder" >&2
   else
@@ -59,13 +59,13 @@ json_root() {
 main() {
   check_settings
   [[ $# -eq 1 ]] || die "usage: cross.sh TARGET, one of: $(targets | tr '\n' ' ')"
-  local triple root build host jobs cob gtest
-  local -a options
+  local triple root build host jobs cob gtest epoch
+  local -a session
   triple=$(target_triple "$1")
   root=$(project_root)
   build=$root/build-$(target_name "$triple")
   host=${ZORIVEL_BUILD:-$root/build}
-  jobs=$(jobs)
+  jobs=$(build_jobs)
   cob=$(bash "$root/scripts/target-gnucobol.sh" "$triple" | tail -n 1)
   gtest=$(bash "$root/scripts/target-googletest.sh" "$triple" | tail -n 1)
   host_build "$root" "$host"
@@ -77,14 +77,17 @@ main() {
   trap 'exit 130' INT
   trap 'exit 143' TERM
   family session_start "$triple"
-  mapfile -t options < <(family session_options "$triple")
+  mapfile -t session < <(family session_env "$triple")
+  # The archive of a Windows build is shipped: dated as the last commit.
+  epoch=$(source_date_epoch "$root")
+  [[ -z $epoch ]] || session+=("SOURCE_DATE_EPOCH=$epoch")
   say "the session for $triple is ready"
   # Without the session's lock descriptor: nothing the suite starts keeps it.
-  cmake -S "$root" -B "$build" --toolchain "$(target_toolchain "$triple")" \
+  env "${session[@]}" cmake -S "$root" -B "$build" --toolchain "$(target_toolchain "$triple")" \
     -DZORIVEL_COB_PREFIX="$cob" -DCMAKE_FIND_ROOT_PATH="${gtest:+$gtest;}$build/nlohmann-json" \
-    -DZORIVEL_HOST_BUILD="$host" -DZORIVEL_BENCH=OFF -DZORIVEL_WERROR=ON "${options[@]}" >&2 8>&-
-  cmake --build "$build" -j "$jobs" >&2 8>&-
-  ctest --test-dir "$build" --output-on-failure -j "$jobs" 8>&-
+    -DZORIVEL_HOST_BUILD="$host" -DZORIVEL_BENCH=OFF -DZORIVEL_WERROR=ON >&2 8>&-
+  env "${session[@]}" cmake --build "$build" -j "$jobs" >&2 8>&-
+  env "${session[@]}" ctest --test-dir "$build" --output-on-failure -j "$jobs" 8>&-
   local archive
   for archive in "$build"/ZORIVEL-*-windows-*.zip; do
     [[ ! -e $archive ]] || say "the Windows archive: $archive"

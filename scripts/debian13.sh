@@ -37,8 +37,9 @@
 #         `./showplan`, no setting.
 #    However the script ends (a failure, a signal), the namespaces' init is
 #    killed and waited for, so that nothing of the run is left running,
-#    before the run's folder is removed. A folder that a killed run left
-#    (no run holds its lock) is removed by the next run.
+#    before the run's folder is removed; killed by SIGKILL, the script takes
+#    the namespaces with it, and its folder (no run holds its lock) is
+#    removed by the next run.
 #
 # Settings (environment): ZORIVEL_CACHE, ZORIVEL_MIRROR, ZORIVEL_LOCK_TIMEOUT
 # (scripts/lib.sh), TMPDIR.
@@ -157,13 +158,17 @@ finish() {
 main() {
   check_settings
   [[ $(id -u) -eq 0 ]] || die "needs root (debootstrap, mounts, chroot)"
-  need unshare chroot git flock
+  need unshare setpriv chroot git flock
   local root cache rootfs debs tmp=${TMPDIR:-/tmp} rc=0
   root=$(project_root)
   cache=$(cache_dir)
   rootfs=$(rootfs "$cache")
   debs=$cache/debs-$suite
   run - "making $debs" mkdir -p -- "$debs"
+  # Under TMPDIR's lock, so that no run takes another's new folder for a
+  # killed run's before that run has locked it.
+  exec 7>"$tmp/zorivel-debian13.lock"
+  flock 7
   remove_left "$tmp"
   work=$(mktemp -d "$tmp/zorivel-debian13.XXXXXX")
   namespace=
@@ -173,9 +178,12 @@ main() {
   trap 'exit 143' TERM
   exec 8>"$work/.lock"
   flock 8
+  exec 7>&-
   prepare "$root" "$work" "$debs"
-  # The namespaces' init is unshare's child; it is killed when unshare is.
-  unshare --pid --fork --kill-child --mount --propagation private -- \
+  # The namespaces' init is unshare's child and is killed when unshare is;
+  # unshare is killed when this script ends, also by SIGKILL (setpriv's
+  # parent death signal).
+  setpriv --pdeathsig KILL unshare --pid --fork --kill-child --mount --propagation private -- \
     bash "$root/scripts/root/enter.sh" "$rootfs" "$work" 8>&- &
   namespace=$!
   wait "$namespace" || rc=$?

@@ -56,6 +56,17 @@ need() {
   done
 }
 
+# source_date_epoch ROOT: SOURCE_DATE_EPOCH, or else the time of the last
+# commit of the clone ROOT, or nothing when it is no clone git can read: the
+# time that the builds of shipped files take as theirs.
+source_date_epoch() {
+  if [[ -n ${SOURCE_DATE_EPOCH:-} ]]; then
+    printf '%s\n' "$SOURCE_DATE_EPOCH"
+  else
+    git -C "$1" log -1 --format=%ct 2>/dev/null || true
+  fi
+}
+
 # project_root: the folder of the clone this file is in.
 project_root() {
   (cd -- "$(dirname -- "${BASH_SOURCE[0]}")/.." && pwd)
@@ -101,8 +112,8 @@ cache_dir() {
   printf '%s\n' "$cache"
 }
 
-# jobs: the parallel jobs of a build (ZORIVEL_JOBS, default nproc).
-jobs() {
+# build_jobs: the parallel jobs of a build (ZORIVEL_JOBS, default nproc).
+build_jobs() {
   local jobs=${ZORIVEL_JOBS:-$(nproc)}
   [[ $jobs =~ ^[1-9][0-9]*$ ]] || die "ZORIVEL_JOBS must be a number of jobs from 1 on, not '$jobs'"
   printf '%s\n' "$jobs"
@@ -119,7 +130,7 @@ lock_timeout() {
 # check_settings: the settings above that a run takes are valid, checked
 # before the run does anything.
 check_settings() {
-  jobs >/dev/null
+  build_jobs >/dev/null
   lock_timeout >/dev/null
 }
 
@@ -292,12 +303,56 @@ remove_at_exit() {
   trap 'exit 143' TERM
 }
 
+# autotools_configure WORK PREFIX TARBALL CONFIGURE-ARGUMENT...: unpacks
+# TARBALL (one top folder) into WORK and configures it for PREFIX; prints
+# the source folder.
+autotools_configure() {
+  local work=$1 dest=$2 archive=$3 name=${3##*/} src
+  shift 3
+  run "$work/unpack.log" "unpacking $name into $work" tar -xf "$archive" -C "$work"
+  src=$(find "$work" -mindepth 1 -maxdepth 1 -type d | head -n 1)
+  [[ -d $src ]] || die "unpacking $name into $work: it has no top folder"
+  (
+    cd -- "$src" || die "cannot enter $src"
+    run "$work/configure.log" "configuring $name for $dest in $src" ./configure --prefix="$dest" "$@"
+  )
+  printf '%s\n' "$src"
+}
+
+# release_epoch SOURCE: the release time of a GnuCOBOL source tree (its
+# tarstamp.h), in seconds, or nothing for another tree.
+release_epoch() {
+  local date time
+  [[ -f $1/tarstamp.h ]] || return 0
+  date=$(sed -n 's/^#define COB_NUM_TAR_DATE \([0-9]\{8\}\)$/\1/p' "$1/tarstamp.h")
+  time=$(sed -n 's/^#define COB_NUM_TAR_TIME \([0-9]\{1,6\}\)$/\1/p' "$1/tarstamp.h")
+  [[ -n $date && -n $time ]] || return 0
+  printf -v time '%06d' "$((10#$time))"
+  date -u -d "$date ${time:0:2}:${time:2:2}:${time:4:2}" +%s
+}
+
+# autotools_install WORK SOURCE [MAKE-ARGUMENT...]: builds the configured
+# SOURCE and installs it into WORK/stage. A GnuCOBOL tree is built with its
+# release's time as SOURCE_DATE_EPOCH: libcob shows its build's date and
+# time (__DATE__, __TIME__), which then are the same at every build.
+autotools_install() {
+  local work=$1 src=$2 jobs epoch
+  shift 2
+  jobs=$(build_jobs)
+  epoch=$(release_epoch "$src")
+  (
+    [[ -z $epoch ]] || export SOURCE_DATE_EPOCH=$epoch
+    cd -- "$src" || die "cannot enter $src"
+    run "$work/make.log" "building ${src##*/} in $src" make -j"$jobs" "$@"
+    run "$work/install.log" "installing ${src##*/} into $work/stage" make install DESTDIR="$work/stage" "$@"
+  )
+}
+
 # autotools_build WORK PREFIX TARBALL CONFIGURE-ARGUMENT... [-- MAKE-ARGUMENT...]:
-# unpacks TARBALL (one top folder) into WORK, configures it for PREFIX,
-# builds it and installs it into WORK/stage; the staged prefix is then
+# autotools_configure, then autotools_install; the staged prefix is then
 # WORK/stage/PREFIX.
 autotools_build() {
-  local work=$1 dest=$2 archive=$3 name src jobs arg
+  local work=$1 dest=$2 archive=$3 arg src
   local -a configure=() make_args=()
   shift 3
   while (( $# )); do
@@ -306,18 +361,8 @@ autotools_build() {
     if [[ $arg == -- ]]; then make_args=("$@"); break; fi
     configure+=("$arg")
   done
-  name=${archive##*/}
-  jobs=$(jobs)
-  run "$work/unpack.log" "unpacking $name into $work" tar -xf "$archive" -C "$work"
-  src=$(find "$work" -mindepth 1 -maxdepth 1 -type d | head -n 1)
-  [[ -d $src ]] || die "unpacking $name into $work: it has no top folder"
-  (
-    cd -- "$src" || die "cannot enter $src"
-    run "$work/configure.log" "configuring $name for $dest in $src" ./configure --prefix="$dest" "${configure[@]}"
-    run "$work/make.log" "building $name in $src" make -j"$jobs" "${make_args[@]}"
-    run "$work/install.log" "installing $name into $work/stage" \
-      make install DESTDIR="$work/stage" "${make_args[@]}"
-  )
+  src=$(autotools_configure "$work" "$dest" "$archive" "${configure[@]}")
+  autotools_install "$work" "$src" "${make_args[@]}"
 }
 
 # commit STAGED PREFIX KEY [CHECK [ARGUMENT]]: stamps STAGED and renames it
@@ -335,6 +380,29 @@ commit() {
     rm -rf -- "$2"
     die "what was just made in $2 does not work: $problem"
   fi
+}
+
+# provide CACHE PREFIX KEY CHECK MAKE [ARGUMENT...]: prints PREFIX once it
+# is complete with KEY and CHECK (a command that is given PREFIX; "" for
+# none) finds it working: as it is, or else made under the cache's lock.
+# There, after discard, MAKE ARGUMENT... WORK stages it in the new work
+# folder WORK and prints the staged folder, which is committed.
+provide() {
+  local cache=$1 prefix=$2 key=$3 check=$4 work staged
+  shift 4
+  if ready "$prefix" "$key" && { [[ -z $check ]] || "$check" "$prefix" >/dev/null; }; then
+    printf '%s\n' "$prefix"
+    return
+  fi
+  lock_cache "$cache"
+  if ! ready "$prefix" "$key" || { [[ -n $check ]] && ! "$check" "$prefix" >/dev/null; }; then
+    discard "$prefix" "$key" ${check:+"$check"}
+    work=$(workdir "$cache")
+    remove_at_exit "$work"
+    staged=$("$@" "$work")
+    commit "$staged" "$prefix" "$key" ${check:+"$check"}
+  fi
+  printf '%s\n' "$prefix"
 }
 
 # ---- Debian's build flags ------------------------------------------------------
@@ -570,26 +638,29 @@ family() {
 }
 
 # Each family defines (what prints, one word a line):
-#   <family>_compilers TRIPLE                prints the CC= (CXX=)
-#                                            assignments of GMP's build
+#   <family>_gmp_configure TRIPLE            prints the assignments (CC=
+#                                            ...) of GMP's configure
 #   <family>_cob_flags TRIPLE GMP CF CPPF LDF  GnuCOBOL's CFLAGS, CPPFLAGS and
 #                                            LDFLAGS against the GMP prefix,
 #                                            into the three named variables
 #   <family>_cob_configure TRIPLE            prints GnuCOBOL's configure
 #                                            options beside cob_configure
+#   <family>_cob_configured TRIPLE SOURCE GMP  adapts the configured
+#                                            GnuCOBOL sources
 #   <family>_cob_staged TRIPLE STAGED GMP    finishes the staged GnuCOBOL
 #   <family>_harness TRIPLE                  true when the native harness
 #                                            (GoogleTest) is built and run
 #   <family>_session_start TRIPLE            gets the emulator ready for a
 #                                            run of the suite (in the main
 #                                            shell: it may take a lock)
-#   <family>_session_options TRIPLE          prints the CMake options of
-#                                            the session
+#   <family>_session_env TRIPLE              prints the environment
+#                                            (NAME=VALUE) of CMake and CTest
+#                                            in the session
 #   <family>_session_end TRIPLE              what the end of the script
 #                                            undoes, however it ends
 
 # ---- Linux targets: Debian's cross compilers, the programs under qemu-user
-linux_compilers() {
+linux_gmp_configure() {
   printf '%s\n' "CC=$1-gcc" "CXX=$1-g++"
 }
 # The same GnuCOBOL as the host's, hardened alike, for the target's Debian
@@ -603,34 +674,78 @@ linux_cob_flags() {
   printf -v "$5" '%s -L%s/lib -Wl,-rpath,%s/lib' "${!5}" "$2" "$2"
 }
 linux_cob_configure() { :; }
+linux_cob_configured() { :; }
 linux_cob_staged() { :; }
 linux_harness() { true; }
 linux_session_start() { :; }
-linux_session_options() { :; }
+linux_session_env() { :; }
 linux_session_end() { :; }
 
 # ---- Windows targets: MinGW-w64, the programs under wine ------------------------
 # No C++ compiler for GMP: with CXX set, the C++ probe of GMP's libtool (in
 # spite of --disable-cxx) makes it name the library as MSVC does, and the
 # import library is installed as the DLL. Nothing here needs C++ there.
-windows_compilers() {
-  printf '%s\n' "CC=$1-gcc"
+# Every DLL without the link's time (ld's default for PE), so that the same
+# sources give the same bytes.
+windows_gmp_configure() {
+  printf '%s\n' "CC=$1-gcc" "LDFLAGS=-Wl,--no-insert-timestamp"
 }
 # Debian's flags are for its own, ELF, architectures: for Windows their PE
 # counterparts, ASLR and DEP (high-entropy ASLR on 64-bit targets). No stack
 # protector or fortified calls: MinGW's C runtime has neither, and libtool
 # would make libcob need libssp-0.dll.
 windows_cob_flags() {
-  local pe="-Wl,--dynamicbase -Wl,--nxcompat"
+  local pe="-Wl,--dynamicbase -Wl,--nxcompat -Wl,--no-insert-timestamp"
   [[ $1 != x86_64-* ]] || pe+=" -Wl,--high-entropy-va"
   printf -v "$3" '%s' "-g -O2"
   printf -v "$4" '%s' "-I$2/include"
   # A DLL has no run path: GMP's DLL is copied beside libcob's.
   printf -v "$5" '%s' "$pe -L$2/lib"
 }
-windows_cob_configure() { :; }
+# libcob, whose DLL a shop installs, names no folder of the build machine:
+# the folders that configure compiles in (of runtime.cfg, the copybooks, the
+# modules) would be read on Windows as folders of the current drive, where
+# any user could put a runtime.cfg that sets pre_load or library_path. Its
+# objects are compiled with ZORIVEL_SHIPPED_LIBCOB (LIBCOB_CPPFLAGS, which
+# only libcob's build takes), and config.h then gives them no module folder
+# (only the current one, as always, and COB_LIBRARY_PATH) and, for the
+# configuration and copybooks, a name with characters Windows refuses in a
+# file name: the runtime reads no runtime.cfg unless COB_RUNTIME_CONFIG or
+# COB_CONFIG_DIR names one. The build information it shows (cobcrun
+# --info) names GMP's folder as <gmp>. The build's cobc keeps the folders it
+# needs.
+windows_cob_configure() {
+  printf '%s\n' LIBCOB_CPPFLAGS=-DZORIVEL_SHIPPED_LIBCOB
+}
+windows_cob_configured() {
+  run - "giving the shipped libcob no build folder in $2/config.h" shipped_config "$2/config.h" "$3"
+}
+# shipped_config CONFIG-H GMP: CONFIG-H with the five definitions for
+# ZORIVEL_SHIPPED_LIBCOB; fails unless it has each of them.
+shipped_config() {
+  awk -v gmp="$2" '
+    function literal(s, from, to,   i, out) {
+      while ((i = index(s, from)) > 0) { out = out substr(s, 1, i - 1) to; s = substr(s, i + length(from)) }
+      return out s
+    }
+    $1 == "#define" && $2 ~ /^COB_(CONFIG_DIR|COPY_DIR|LIBRARY_PATH|BLD_CPPFLAGS|BLD_LDFLAGS)$/ {
+      if ($2 == "COB_LIBRARY_PATH") value = "\"\""
+      else if ($2 ~ /_DIR$/) value = "\"<none>\""
+      else value = literal(substr($0, length($1 " " $2 " ") + 1), gmp, "<gmp>")
+      print "#ifdef ZORIVEL_SHIPPED_LIBCOB"; print "#define " $2 " " value; print "#else"; print; print "#endif"
+      found++
+      next
+    }
+    { print }
+    END { exit found != 5 }' "$1" >"$1.shipped" && mv -- "$1.shipped" "$1"
+}
+# The DLLs without their debug information, which names the build folder
+# (strip writes the time of SOURCE_DATE_EPOCH into a PE file, or else the
+# current one: 0, as the link wrote).
 windows_cob_staged() {
   run - "copying GMP's DLL beside libcob's" cp -- "$3"/bin/libgmp-*.dll "$2/bin/"
+  run - "taking the debug information out of the runtime's DLLs" \
+    env SOURCE_DATE_EPOCH=0 "$1-strip" --strip-debug "$2"/bin/libgmp-*.dll "$2"/bin/libcob-*.dll
 }
 # The native harness needs ELF symbol interposition and fork: Windows has
 # neither, so its build has no harness and no GoogleTest.
@@ -660,10 +775,15 @@ windows_session_start() {
   run - "starting wine in $prefix (bash scripts/wine-prefix.sh $1 checks and rebuilds it)" \
     wine_in "$prefix" "$(wine_loader "$1")" wineboot
 }
-windows_session_options() {
-  printf '%s\n' "-DZORIVEL_WINEPREFIX=$(target_cache "$1")/wine"
+# The toolchain file takes the prefix from WINEPREFIX (its try_compile
+# projects too).
+windows_session_env() {
+  printf '%s\n' "WINEPREFIX=$(target_cache "$1")/wine"
 }
+# Only a run that holds the prefix's lock stops its server: one that gave up
+# waiting leaves the other run's alone.
 windows_session_end() {
+  flock -n 8 2>/dev/null || return 0
   wine_in "$(target_cache "$1")/wine" wineserver -k 2>/dev/null || true
 }
 

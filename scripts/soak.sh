@@ -30,7 +30,7 @@ main() {
   local -a memcheck
   root=$(project_root)
   build=${ZORIVEL_BUILD:-$root/build}
-  jobs=$(jobs)
+  jobs=$(build_jobs)
   [[ -f $build/CMakeCache.txt ]] || bash "$root/scripts/build.sh"
   cmake --build "$build" -j "$jobs" --target ZORIVEL zorivel_soak cobol_physical_cycles >&2
   prefix=$(bash "$root/scripts/gnucobol.sh" 2>/dev/null | tail -n 1)

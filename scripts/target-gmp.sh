@@ -50,35 +50,33 @@ patch_gmp() (
   sed -i 's| doc/Makefile||' configure && sed -i 's/^\(SUBDIRS = .*\) doc$/\1/' Makefile.in
 )
 
+# make_gmp CACHE TRIPLE PREFIX ASSIGNMENTS WORK: GMP for TRIPLE staged in
+# WORK (configure's assignments, one a line); prints the staged prefix.
+make_gmp() {
+  local cache=$1 triple=$2 prefix=$3 work=$5
+  local -a assignments
+  mapfile -t assignments <<<"$4"
+  fetch_source "$cache" "$gmp_suite" gmp "$gmp_tarball" "$gmp_sha256" "$gmp_debian_tarball" "$gmp_debian_sha256"
+  say "building GMP for $triple into $prefix"
+  gmp_tree "$cache" "$work"
+  # --enable-shared: for Windows GMP builds a static library by default.
+  autotools_build "$work" "$prefix" "$work/gmp.tar" --host="$triple" \
+    --disable-static --enable-shared --disable-cxx "${assignments[@]}"
+  printf '%s\n' "$work/stage$prefix"
+}
+
 main() {
   check_settings
   [[ $# -eq 1 ]] || die "usage: target-gmp.sh TARGET"
-  local triple cache prefix key work
-  local -a compilers
+  local triple cache prefix assignments
   triple=$(target_triple "$1")
   cache=$(cache_dir)
   prefix=$(target_cache "$triple")/gmp
   need "$triple-gcc"
-  key="$gmp_sha256 $gmp_debian_sha256 $triple $("$triple-gcc" -dumpversion)"
-  if ready "$prefix" "$key"; then
-    printf '%s\n' "$prefix"
-    return
-  fi
-  lock_cache "$cache"
-  if ! ready "$prefix" "$key"; then
-    discard "$prefix" "$key"
-    fetch_source "$cache" "$gmp_suite" gmp "$gmp_tarball" "$gmp_sha256" "$gmp_debian_tarball" "$gmp_debian_sha256"
-    say "building GMP for $triple into $prefix"
-    work=$(workdir "$cache")
-    remove_at_exit "$work"
-    gmp_tree "$cache" "$work"
-    mapfile -t compilers < <(family compilers "$triple")
-    # --enable-shared: for Windows GMP builds a static library by default.
-    autotools_build "$work" "$prefix" "$work/gmp.tar" --host="$triple" \
-      --disable-static --enable-shared --disable-cxx "${compilers[@]}"
-    commit "$work/stage$prefix" "$prefix" "$key"
-  fi
-  printf '%s\n' "$prefix"
+  assignments=$(family gmp_configure "$triple")
+  provide "$cache" "$prefix" \
+    "$gmp_sha256 $gmp_debian_sha256 $triple $("$triple-gcc" -dumpversion) ${assignments//$'\n'/ }" "" \
+    make_gmp "$cache" "$triple" "$prefix" "$assignments"
 }
 
 main "$@"

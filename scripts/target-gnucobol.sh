@@ -20,42 +20,41 @@ shopt -s inherit_errexit
 # shellcheck source=scripts/lib.sh
 source -- "$(dirname -- "${BASH_SOURCE[0]}")/lib.sh"
 
+# make_cob CACHE TRIPLE PREFIX GMP CFLAGS CPPFLAGS LDFLAGS WORK: the pinned
+# GnuCOBOL for TRIPLE staged in WORK; prints the staged prefix. cobc calls
+# the target's compiler with these flags when it compiles.
+make_cob() {
+  local cache=$1 triple=$2 prefix=$3 gmp=$4 work=$8 source src
+  local -a configure
+  mapfile -t configure < <(family cob_configure "$triple")
+  source=$(fetch_cob_source "$cache")
+  say "building libcob and cobc $cob_version for $triple into $prefix"
+  src=$(autotools_configure "$work" "$prefix" "$source" --host="$triple" "${cob_configure[@]}" "${configure[@]}" \
+    CC="$triple-gcc" CFLAGS="$5" CPPFLAGS="$6" LDFLAGS="$7")
+  family cob_configured "$triple" "$src" "$gmp"
+  autotools_install "$work" "$src"
+  family cob_staged "$triple" "$work/stage$prefix" "$gmp"
+  printf '%s\n' "$work/stage$prefix"
+}
+
 main() {
   check_settings
   [[ $# -eq 1 ]] || die "usage: target-gnucobol.sh TARGET"
-  local triple scripts cache gmp prefix key cflags cppflags ldflags work source
-  local -a packages compilers configure
+  local triple scripts gmp prefix cflags cppflags ldflags configure
+  local -a packages
   triple=$(target_triple "$1")
   scripts=$(project_root)/scripts
   read -r -a packages <<<"$(target_field "$triple" packages)"
   (( ${#packages[@]} )) || die "$(target_toolchain "$triple") has no '# packages:' line"
   bash "$scripts/deps.sh" "${packages[@]}" m4
   gmp=$(bash "$scripts/target-gmp.sh" "$triple" | tail -n 1)
-  cache=$(cache_dir)
   prefix=$(cob_prefix "$(target_cache "$triple")")
   family cob_flags "$triple" "$gmp" cflags cppflags ldflags
-  mapfile -t configure < <(family cob_configure "$triple")
+  configure=$(family cob_configure "$triple")
   # GMP's stamp names the target's compiler: a new one builds both again.
-  key="$cob_sha256 $(cob_flags_key "$cflags" "$cppflags" "$ldflags")${configure[*]/#/ } $(<"$gmp/.complete")"
-  if ready "$prefix" "$key"; then
-    printf '%s\n' "$prefix"
-    return
-  fi
-  lock_cache "$cache"
-  if ! ready "$prefix" "$key"; then
-    discard "$prefix" "$key"
-    source=$(fetch_cob_source "$cache")
-    say "building libcob and cobc $cob_version for $triple into $prefix"
-    work=$(workdir "$cache")
-    remove_at_exit "$work"
-    mapfile -t compilers < <(family compilers "$triple")
-    # cobc calls the target's compiler with these flags when it compiles.
-    autotools_build "$work" "$prefix" "$source" --host="$triple" "${cob_configure[@]}" "${configure[@]}" \
-      "${compilers[@]}" CFLAGS="$cflags" CPPFLAGS="$cppflags" LDFLAGS="$ldflags"
-    family cob_staged "$triple" "$work/stage$prefix" "$gmp"
-    commit "$work/stage$prefix" "$prefix" "$key"
-  fi
-  printf '%s\n' "$prefix"
+  provide "$(cache_dir)" "$prefix" \
+    "$cob_sha256 $(cob_flags_key "$cflags" "$cppflags" "$ldflags")${configure:+ ${configure//$'\n'/ }} $(<"$gmp/.complete")" "" \
+    make_cob "$(cache_dir)" "$triple" "$prefix" "$gmp" "$cflags" "$cppflags" "$ldflags"
 }
 
 main "$@"

@@ -19,10 +19,25 @@ source -- "$(dirname -- "${BASH_SOURCE[0]}")/lib.sh"
 
 readonly gtest_src=/usr/src/googletest
 
+# make_googletest TRIPLE PREFIX WORK: GoogleTest for TRIPLE staged in
+# WORK; prints the staged prefix.
+make_googletest() {
+  local triple=$1 prefix=$2 work=$3 jobs
+  jobs=$(build_jobs)
+  say "building GoogleTest for $triple into $prefix"
+  run "$work/configure.log" "configuring GoogleTest for $triple" \
+    cmake -S "$gtest_src" -B "$work/build" --toolchain "$(target_toolchain "$triple")" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix"
+  run "$work/make.log" "building GoogleTest for $triple" cmake --build "$work/build" -j "$jobs"
+  run "$work/install.log" "installing GoogleTest into $work/stage" \
+    env DESTDIR="$work/stage" cmake --install "$work/build"
+  printf '%s\n' "$work/stage$prefix"
+}
+
 main() {
   check_settings
   [[ $# -eq 1 ]] || die "usage: target-googletest.sh TARGET"
-  local triple cache prefix version key work jobs toolchain
+  local triple prefix version cache
   triple=$(target_triple "$1")
   if ! family harness "$triple"; then
     echo
@@ -30,31 +45,11 @@ main() {
   fi
   cache=$(cache_dir)
   prefix=$(target_cache "$triple")/googletest
-  toolchain=$(target_toolchain "$triple")
   need "$triple-g++"
   version=$(dpkg-query -W -f='${Version}' googletest 2>/dev/null) ||
     die "Debian's googletest sources are missing (apt-get install googletest)"
-  key="googletest $version $triple $("$triple-g++" -dumpversion)"
-  if ready "$prefix" "$key"; then
-    printf '%s\n' "$prefix"
-    return
-  fi
-  lock_cache "$cache"
-  if ! ready "$prefix" "$key"; then
-    discard "$prefix" "$key"
-    say "building GoogleTest $version for $triple into $prefix"
-    work=$(workdir "$cache")
-    remove_at_exit "$work"
-    jobs=$(jobs)
-    run "$work/configure.log" "configuring GoogleTest for $triple" \
-      cmake -S "$gtest_src" -B "$work/build" --toolchain "$toolchain" \
-      -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix"
-    run "$work/make.log" "building GoogleTest for $triple" cmake --build "$work/build" -j "$jobs"
-    run "$work/install.log" "installing GoogleTest into $work/stage" \
-      env DESTDIR="$work/stage" cmake --install "$work/build"
-    commit "$work/stage$prefix" "$prefix" "$key"
-  fi
-  printf '%s\n' "$prefix"
+  provide "$cache" "$prefix" "googletest $version $triple $("$triple-g++" -dumpversion)" "" \
+    make_googletest "$triple" "$prefix"
 }
 
 main "$@"

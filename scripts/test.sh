@@ -15,7 +15,7 @@ main() {
   local -a runtimes
   root=$(project_root)
   build=${ZORIVEL_BUILD:-$root/build}
-  jobs=$(jobs)
+  jobs=$(build_jobs)
   # The other GnuCOBOL runtimes of the runtime tests, provided before the
   # configuration so that CTest fetches and builds none of them.
   bash "$root/scripts/deps.sh" --test

@@ -25,10 +25,19 @@ make_prefix() {
     wine_in "$2" wineserver -w
 }
 
+# make_wine LOADER PREFIX WORK: the prefix made in WORK; prints it.
+make_wine() {
+  # A server that still serves a damaged prefix would write into it.
+  [[ ! -e $2 ]] || wine_in "$2" wineserver -k 2>/dev/null || true
+  say "making the wine prefix $2"
+  run "$3/wine.log" "making a wine prefix in $3/wine" make_prefix "$1" "$3/wine"
+  printf '%s\n' "$3/wine"
+}
+
 main() {
   check_settings
   [[ $# -eq 1 ]] || die "usage: wine-prefix.sh TARGET"
-  local triple cache prefix loader package key work
+  local triple cache prefix loader package
   triple=$(target_triple "$1")
   cache=$(cache_dir)
   prefix=$(target_cache "$triple")/wine
@@ -36,23 +45,8 @@ main() {
   [[ -x $loader ]] || die "$loader is missing (its package is in $(target_toolchain "$triple")'s '# packages:')"
   package=$(dpkg-query -S "$loader" 2>/dev/null | cut -d: -f1) || package=
   [[ -n $package ]] || die "no Debian package has $loader"
-  key="$package $(dpkg-query -W -f='${Version}' "$package")"
-  if usable "$prefix" "$key" wine_prefix_check; then
-    printf '%s\n' "$prefix"
-    return
-  fi
-  lock_cache "$cache"
-  if ! usable "$prefix" "$key" wine_prefix_check; then
-    # A server that still serves the prefix would write into it.
-    [[ ! -e $prefix ]] || wine_in "$prefix" wineserver -k 2>/dev/null || true
-    discard "$prefix" "$key" wine_prefix_check
-    say "making the wine prefix $prefix"
-    work=$(workdir "$cache")
-    remove_at_exit "$work"
-    run "$work/wine.log" "making a wine prefix in $work/wine" make_prefix "$loader" "$work/wine"
-    commit "$work/wine" "$prefix" "$key" wine_prefix_check
-  fi
-  printf '%s\n' "$prefix"
+  provide "$cache" "$prefix" "$package $(dpkg-query -W -f='${Version}' "$package")" wine_prefix_check \
+    make_wine "$loader" "$prefix"
 }
 
 main "$@"
