@@ -51,10 +51,10 @@ into_out() {
   die "$step failed"
 }
 
-# debs ROOT WORK PARTS OUT JOBS: the Debian packages, built in a copy of
-# ROOT in WORK, copied into PARTS (a folder in OUT).
+# debs ROOT WORK PARTS OUT JOBS EPOCH: the Debian packages, built in a copy
+# of ROOT in WORK, copied into PARTS (a folder in OUT).
 debs() {
-  local root=$1 work=$2 parts=$3 out=$4 jobs=$5 src deb
+  local root=$1 work=$2 parts=$3 out=$4 jobs=$5 epoch=$6 src deb
   # A copy without version control and build folders (any with a
   # CMakeCache.txt, and this run's work folder when it lies in the sources):
   # dpkg-buildpackage builds in the source folder and writes the packages
@@ -64,34 +64,36 @@ debs() {
   tar -C "$root" --exclude-vcs --exclude-tag-all=CMakeCache.txt --exclude='./build*' \
     --exclude="./${work#"$root"/}" -cf - . | tar -C "$src" -xf -
   (cd "$src" && run "$work/dpkg-buildpackage.log" "building the Debian packages (dpkg-buildpackage)" \
-    env DEB_BUILD_OPTIONS="nocheck parallel=$jobs" dpkg-buildpackage -b -us -uc -Pnocheck)
+    env SOURCE_DATE_EPOCH="$epoch" DEB_BUILD_OPTIONS="nocheck parallel=$jobs" dpkg-buildpackage -b -us -uc -Pnocheck)
   for deb in "$work/debian-build"/*.deb; do
     [[ $deb != *-dbgsym_* ]] || continue
     into_out "$out" "writing the Debian packages into $out" cp -- "$deb" "$parts/"
   done
 }
 
-# tar_gz FOLDER NAME FILE: FOLDER/NAME as a reproducible .tar.gz FILE.
+# tar_gz FOLDER NAME FILE EPOCH: FOLDER/NAME as a reproducible .tar.gz FILE,
+# every member dated EPOCH.
 tar_gz() {
-  tar -C "$1" --sort=name --owner=0 --group=0 --numeric-owner --format=gnu --mtime="@$SOURCE_DATE_EPOCH" \
+  tar -C "$1" --sort=name --owner=0 --group=0 --numeric-owner --format=gnu --mtime="@$4" \
     -cf - "$2" | gzip -9n >"$3"
 }
 
-# archive ROOT WORK PARTS OUT JOBS COB-PREFIX VERSION: the relocatable
+# archive ROOT WORK PARTS OUT JOBS COB-PREFIX VERSION EPOCH: the relocatable
 # archive, built in WORK, written into PARTS (a folder in OUT).
 archive() {
-  local root=$1 work=$2 parts=$3 out=$4 jobs=$5 cob_prefix=$6 version=$7 cflags cppflags ldflags cxxflags
+  local root=$1 work=$2 parts=$3 out=$4 jobs=$5 cob_prefix=$6 version=$7 epoch=$8 cflags cppflags ldflags cxxflags
   local name stage
   # Debian's build flags (hardening, -g for the stripped debug information);
   # the project's own flags come after them, its own folder maps too (so the
   # map of the current folder is left out). CMake takes no CPPFLAGS.
   debian_buildflags host cflags cppflags ldflags cxxflags
   run "$work/archive-build.log" "building the archive" \
-    env CFLAGS="$cppflags $cflags" CXXFLAGS="$cppflags $cxxflags" LDFLAGS="$ldflags" \
+    env CFLAGS="$cppflags $cflags" CXXFLAGS="$cppflags $cxxflags" LDFLAGS="$ldflags" SOURCE_DATE_EPOCH="$epoch" \
     cmake -S "$root" -B "$work/tar-build" -DCMAKE_BUILD_TYPE=Release -DGnuCOBOL_ROOT="$cob_prefix" \
     -DBUILD_TESTING=OFF -DZORIVEL_BENCH=OFF -DZORIVEL_WERROR=ON \
     -DCMAKE_INSTALL_PREFIX=/opt/zorivel -DCMAKE_INSTALL_LIBDIR=lib
-  run "$work/archive-build.log" "building the archive" cmake --build "$work/tar-build" -j "$jobs"
+  run "$work/archive-build.log" "building the archive" \
+    env SOURCE_DATE_EPOCH="$epoch" cmake --build "$work/tar-build" -j "$jobs"
   name=zorivel-$version-linux-$(uname -m)
   stage=$work/archive/$name
   run - "installing the archive's files into $stage" cmake --install "$work/tar-build" --prefix "$stage"
@@ -101,15 +103,15 @@ archive() {
   find "$stage" -type f -path '*/bin/*' -exec strip --remove-section=.comment --remove-section=.note {} +
   find "$stage" -type d -exec chmod 0755 {} +
   find "$stage" -type f ! -path '*/bin/*' -exec chmod 0644 {} +
-  find "$stage" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
-  into_out "$out" "writing the archive into $out" tar_gz "$work/archive" "$name" "$parts/$name.tar.gz"
+  find "$stage" -exec touch -h -d "@$epoch" {} +
+  into_out "$out" "writing the archive into $out" tar_gz "$work/archive" "$name" "$parts/$name.tar.gz" "$epoch"
 }
 
 main() {
   check_settings
-  local root out make_debs=1 unmet cob_prefix version base work parts jobs made
+  local root out make_debs=1 unmet cob_prefix epoch version base work parts jobs made
   root=$(project_root)
-  jobs=$(jobs)
+  jobs=$(build_jobs)
   if [[ ${1:-} == --archive ]]; then
     make_debs=0
     shift
@@ -126,12 +128,12 @@ main() {
   fi
   cob_prefix=$(bash "$root/scripts/gnucobol.sh" | tail -n 1)
 
-  if [[ -z ${SOURCE_DATE_EPOCH:-} ]]; then
-    SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l "$root/debian/changelog" -STimestamp) ||
-      die "no date in $root/debian/changelog"
+  # The setting, or else the changelog's date (as dpkg-buildpackage takes it).
+  if ! epoch=$(printenv SOURCE_DATE_EPOCH) || [[ -z $epoch ]]; then
+    epoch=$(dpkg-parsechangelog -l "$root/debian/changelog" -STimestamp) || die "no date in $root/debian/changelog"
   fi
-  [[ $SOURCE_DATE_EPOCH =~ ^[0-9]+$ ]] || die "SOURCE_DATE_EPOCH must be seconds since 1970, not '$SOURCE_DATE_EPOCH'"
-  export SOURCE_DATE_EPOCH LC_ALL=C.UTF-8 TZ=UTC
+  [[ $epoch =~ ^[0-9]+$ ]] || die "SOURCE_DATE_EPOCH must be seconds since 1970, not '$epoch'"
+  export LC_ALL=C.UTF-8 TZ=UTC
   umask 022
   version=$(sed -n 's/^project(ZORIVEL VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
   [[ -n $version ]] || die "no version in CMakeLists.txt"
@@ -145,10 +147,10 @@ main() {
 
   if ((make_debs)); then
     say "building the Debian packages"
-    debs "$root" "$work" "$parts" "$out" "$jobs"
+    debs "$root" "$work" "$parts" "$out" "$jobs" "$epoch"
   fi
   say "building the archive"
-  archive "$root" "$work" "$parts" "$out" "$jobs" "$cob_prefix" "$version"
+  archive "$root" "$work" "$parts" "$out" "$jobs" "$cob_prefix" "$version" "$epoch"
 
   # All complete: they take their names.
   for made in "$parts"/*; do
