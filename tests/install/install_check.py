@@ -9,8 +9,9 @@ installed inspector, and the installed pkg-config file.
                    --sources DIR --module-dir MODULEDIR [--configure SOURCE ARG...]
 
 MODULEDIR: where the module is expected, relative to the prefix
-(LIBDIR/zorivel, or the runtime's module folder). With --configure, BUILD is first configured from SOURCE
-with the CMake arguments that follow, and built.
+(LIBDIR/zorivel, or the runtime's module folder). With --configure, BUILD
+is first configured from SOURCE with the CMake arguments that follow, and
+built.
 
 In a cross build, cobc and the programs built are the target's and run
 under the emulator that ZORIVEL_EMULATOR names.
