@@ -76,15 +76,17 @@ installed_without_sudo() {
 package_and_example() {
   say "e. the Debian packages by Debian's tools, installed, and the README's example ($SECONDS s)"
   local started=$SECONDS
-  (cd "$home/zorivel" && DEBIAN_FRONTEND=noninteractive apt-get build-dep -y -q ./) >/ci/e.deps 2>&1 ||
-    show_and_die /ci/e.deps -- "e. apt-get build-dep ./ failed"
+  (cd "$home/zorivel" && DEBIAN_FRONTEND=noninteractive apt-get build-dep -y -q ./ &&
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends lintian) >/ci/e.deps 2>&1 ||
+    show_and_die /ci/e.deps -- "e. apt-get build-dep ./ (and lintian) failed"
   # The orig tarball from the commit (docs/packaging.md), then the source
   # and binary packages with the suite run, as the user.
   # shellcheck disable=SC2016 # the user's shell expands them
   as_user 'v=$(dpkg-parsechangelog -SVersion) && v=${v%-*} &&
     git archive --prefix="zorivel-$v/" -o "../zorivel_$v.orig.tar.gz" HEAD -- . ":(exclude)debian" &&
     dpkg-buildpackage -us -uc' >/ci/e.build 2>&1 || show_and_die /ci/e.build -- "e. dpkg-buildpackage -us -uc failed"
-  say "e. dpkg-buildpackage -us -uc, the suite run: $((SECONDS - started)) s"
+  grep -E 'tests passed' /ci/e.build >&2 || show_and_die /ci/e.build -- "e. dpkg-buildpackage ran no suite"
+  say "e. apt-get build-dep and dpkg-buildpackage -us -uc, the suite run: $((SECONDS - started)) s"
   as_user 'lintian --fail-on error,warning ../zorivel_*.changes' >/ci/e.lintian 2>&1 ||
     show_and_die /ci/e.lintian -- "e. lintian found an error or a warning"
   (cd "$home" && DEBIAN_FRONTEND=noninteractive apt-get install -y -q ./zorivel_*.deb ./zorivel-dev_*.deb \
