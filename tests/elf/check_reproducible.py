@@ -19,6 +19,9 @@ import shutil
 import subprocess
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+import sources  # noqa: E402
+
 # 2026-06-02 09:05:07 UTC: a day of the month below 10 and a padded hour.
 EPOCH = "1780391107"
 DATE = b"Jun 2 2026 09:05:07\0"
@@ -44,20 +47,11 @@ def build(cmake, source, folder, build_type, prefix, cc, cxx, extra):
         return f.read()
 
 
-def copy_sources(source, folder):
-    """The project's sources without build folders or version control."""
-    shutil.rmtree(folder, ignore_errors=True)
-    shutil.copytree(source, folder, symlinks=True,
-                    ignore=lambda d, names: [n for n in names
-                                             if n.startswith(("build", ".git")) and d == source])
-    return folder
-
-
 def main():
     cmake, source, scratch, build_type, prefix, cc, cxx = sys.argv[1:8]
     extra = sys.argv[8:]
-    one = copy_sources(source, os.path.join(scratch, "clone-one", "zorivel"))
-    two = copy_sources(source, os.path.join(scratch, "another clone", "src"))
+    one = sources.copy(source, os.path.join(scratch, "clone-one", "zorivel"))
+    two = sources.copy(source, os.path.join(scratch, "another clone", "src"))
     other_prefix = prefix
     if os.path.realpath(prefix) not in ("/usr", "/usr/local"):
         other_prefix = os.path.join(scratch, "another-user", ".cache", "zorivel", os.path.basename(prefix))

@@ -6,11 +6,12 @@ installed inspector, and the installed pkg-config file.
 
   install_check.py --cmake CMAKE --build BUILD --libdir LIBDIR --datadir DATADIR
                    --includedir INCLUDEDIR --cobc COBC --cob-libdir DIR --cc CC
-                   --sources DIR [--module-dir MODULEDIR --configure SOURCE ARG...]
+                   --sources DIR --module-dir MODULEDIR [--configure SOURCE ARG...]
 
-MODULEDIR: where the module is expected, relative to the prefix (default
-LIBDIR/zorivel). With --configure, BUILD is first configured from SOURCE
-with the CMake arguments that follow, and built.
+MODULEDIR: where the module is expected, relative to the prefix
+(LIBDIR/zorivel, or the runtime's module folder). With --configure, BUILD
+is first configured from SOURCE with the CMake arguments that follow, and
+built.
 
 In a cross build, cobc and the programs built are the target's and run
 under the emulator that ZORIVEL_EMULATOR names.
@@ -48,7 +49,7 @@ def main():
     for option in ("cmake", "build", "libdir", "datadir", "includedir", "cobc",
                    "cob-libdir", "cc", "sources"):
         parser.add_argument("--" + option, required=True)
-    parser.add_argument("--module-dir")
+    parser.add_argument("--module-dir", required=True)
     parser.add_argument("--configure", nargs=argparse.REMAINDER)
     args = parser.parse_args()
 
@@ -57,7 +58,7 @@ def main():
         if args.configure:
             run([args.cmake, "-S", args.configure[0], "-B", args.build, *args.configure[1:]])
             run([args.cmake, "--build", args.build, "-j", "4"])
-        module_dir = os.path.join(prefix, args.module_dir or os.path.join(args.libdir, "zorivel"))
+        module_dir = os.path.join(prefix, args.module_dir)
         other_module_dirs = {os.path.join(prefix, args.libdir, "zorivel"),
                              os.path.join(prefix, args.libdir, "gnucobol")} - {module_dir}
         copy_dir = os.path.join(prefix, args.datadir, "zorivel", "copy")

@@ -99,14 +99,14 @@ class Fetched(unittest.TestCase):
 
     def fetch(self, cache, leaves):
         script = r'''
-prov_name=gnucobol.sh
 source "$1"
-prov_apt_init() { prov_apt_opts=(); prov_mirror=http://mirror.invalid/debian; }
 leaves=$2
-prov_apt() { local a; for a; do [[ $a != source ]] || eval "$leaves"; done; }
-prov_fetch_cob_source
+apt_mirror() { echo http://mirror.invalid/debian; }
+apt_private() { :; }
+apt_run() { local a; for a; do [[ $a != source ]] || eval "$leaves"; done; }
+fetch_cob_source "$ZORIVEL_CACHE"
 '''
-        return subprocess.run(["bash", "-c", script, "-", os.path.join(SCRIPTS, "provision.sh"), leaves],
+        return subprocess.run(["bash", "-c", script, "gnucobol.sh", os.path.join(SCRIPTS, "lib.sh"), leaves],
                               env=dict(os.environ, ZORIVEL_CACHE=cache.path), cwd=cache.tmp.name,
                               capture_output=True, text=True, timeout=60)
 
@@ -266,12 +266,19 @@ class Paths(unittest.TestCase):
             for installed in ("lib/zorivel/ZORIVEL.so", "bin/zorivel-inspect", "share/zorivel/copy/COMMONMEMORY.cpy"):
                 self.assertTrue(os.path.isfile(os.path.join(prefix, installed)), installed)
 
-    def test_jobs(self):
-        for jobs in ("0", "many", "-3", "2 4"):
-            with self.subTest(jobs):
-                run = Cache(self).run(ZORIVEL_JOBS=jobs)
+    def test_numeric_settings(self):
+        """Refused before anything is done, with the one line that says why."""
+        jobs = "ZORIVEL_JOBS must be a number of jobs from 1 on, not '%s'"
+        seconds = "ZORIVEL_LOCK_TIMEOUT must be a number of seconds, not '%s'"
+        for name, value, message in [("ZORIVEL_JOBS", "0", jobs), ("ZORIVEL_JOBS", "many", jobs),
+                                     ("ZORIVEL_JOBS", "-3", jobs), ("ZORIVEL_JOBS", "2 4", jobs),
+                                     ("ZORIVEL_LOCK_TIMEOUT", "10m", seconds),
+                                     ("ZORIVEL_LOCK_TIMEOUT", "-1", seconds),
+                                     ("ZORIVEL_LOCK_TIMEOUT", "1.5", seconds)]:
+            with self.subTest(name=name, value=value):
+                run = Cache(self).run(**{name: value})
                 self.assertEqual((run.returncode, run.stdout), (1, ""), run.stderr)
-                self.assertIn("ZORIVEL_JOBS must be a number of jobs from 1 on, not '%s'" % jobs, run.stderr)
+                self.assertEqual(run.stderr, "gnucobol.sh: error: %s\n" % (message % value))
 
 
 def build_cache():

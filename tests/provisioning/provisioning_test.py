@@ -12,6 +12,7 @@ would otherwise stop every run at step 1.
 Needs ZORIVEL_SOURCE_DIR (the project folder).
 """
 import fcntl
+import io
 import os
 import shutil
 import subprocess
@@ -24,18 +25,19 @@ GNUCOBOL_SH = os.path.join(SOURCE, "scripts", "gnucobol.sh")
 CLOSED_MIRROR = "http://127.0.0.1:9/debian"
 
 
-def provision_value(expression):
-    """A value of scripts/provision.sh, as the scripts compute it."""
+def lib_value(expression):
+    """A value of scripts/lib.sh, as the scripts compute it (after Debian's
+    build flags for the build machine)."""
     return subprocess.check_output(
-        ["bash", "-c", 'prov_name=test; source "$1"; prov_buildflags host; printf %s "' + expression + '"',
-         "-", os.path.join(SOURCE, "scripts", "provision.sh")], text=True)
+        ["bash", "-c", 'source "$1"; debian_buildflags host c p l; printf %s "' + expression + '"',
+         "-", os.path.join(SOURCE, "scripts", "lib.sh")], text=True)
 
 
 # The key that gnucobol.sh stamps its 3.2 prefix with: the tarball's sha256
 # and how it was built.
-KEY_32 = provision_value("$prov_cob_sha256 $(prov_flags_key)")
+KEY_32 = lib_value('$cob_sha256 $(cob_flags_key "$c" "$p" "$l")')
 
-# A GnuCOBOL installation as small as prov_check can take it for one: a
+# A GnuCOBOL installation as small as cob_check can take it for one: a
 # libcob.so.4 with the runtime's version function, a cobcrun that calls it and
 # a cob-config that names the prefix's lib folder. Built once, copied.
 _FAKE = tempfile.TemporaryDirectory()
@@ -182,7 +184,7 @@ class Lock(unittest.TestCase):
         run = cache.run(ZORIVEL_LOCK_TIMEOUT="1")
         self.assertEqual(run.returncode, 1)
         self.assertEqual(run.stdout, "")
-        self.assertIn("waiting for another provisioning run", run.stderr)
+        self.assertIn("waiting for another run that uses the cache folder", run.stderr)
         self.assertIn("has held %s/.lock for 1 s" % cache.path, run.stderr)
 
     def test_the_waiting_run_goes_on_when_the_lock_is_released(self):
@@ -190,7 +192,7 @@ class Lock(unittest.TestCase):
         fd = cache.hold(".lock")
         threading.Timer(1.0, os.close, [fd]).start()
         run = cache.run(ZORIVEL_LOCK_TIMEOUT="60")
-        self.assertIn("waiting for another provisioning run", run.stderr)
+        self.assertIn("waiting for another run that uses the cache folder", run.stderr)
         # Past the lock it fetches, which the closed mirror stops.
         self.assertIn("fetching the trixie source of gnucobol3", run.stderr)
         self.assertEqual(run.returncode, 1)
@@ -243,6 +245,52 @@ class AptFailures(unittest.TestCase):
         self.assertEqual((run.returncode, run.stdout), (1, ""))
         self.assertIn("an apt lock is held by another process", run.stderr)
         self.assertNotIn("mirror", last_line(run.stderr))
+
+
+# sudo as a rule gives it, without a password: FAKE_SUDO_ALLOWS names the one
+# command it runs (or none); -l asks whether a command is allowed. What it
+# would run is written to FAKE_SUDO_LOG, not run.
+FAKE_SUDO = r'''#!/bin/sh
+[ "$1" = -n ] || { echo "sudo: a terminal is required" >&2; exit 1; }
+shift
+list=false
+[ "$1" = -l ] && { list=true; shift; }
+[ "$1" = "$FAKE_SUDO_ALLOWS" ] || { echo "sudo: a password is required" >&2; exit 1; }
+$list && exit 0
+echo "$*" >>"$FAKE_SUDO_LOG"
+'''
+
+
+class Sudo(unittest.TestCase):
+    """deps.sh as a user who is not root (id is stood in for) installs what
+    is missing through sudo when sudo lets it run apt-get without a password,
+    asking sudo about those very commands; otherwise it stops with the one
+    line for root."""
+
+    def test_what_sudo_allows(self):
+        package = "zorivel-test-not-a-package"
+        install = "apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends " + package
+        for allows, status, ran, message in [
+            ("apt-get", 0, ["apt-get update -q", install], "deps.sh: installing %s\n" % package),
+            ("env", 1, [], "deps.sh: error: these packages are missing and this user cannot install them (not "
+                           "root, and sudo does not let it run apt-get without a password); as root run: "
+                           "apt-get install %s\n" % package),
+            ("", 1, [], "as root run: apt-get install %s\n" % package),
+        ]:
+            with self.subTest(allows=allows):
+                cache = Cache(self)
+                for name, text in (("sudo", FAKE_SUDO), ("id", "#!/bin/sh\necho 1000\n")):
+                    with open(os.path.join(cache.bin, name), "w") as f:
+                        f.write(text)
+                    os.chmod(os.path.join(cache.bin, name), 0o755)
+                log = os.path.join(cache.tmp.name, "sudo.log")
+                run = cache.run(package, script=os.path.join(SOURCE, "scripts", "deps.sh"),
+                                FAKE_SUDO_ALLOWS=allows, FAKE_SUDO_LOG=log, ZORIVEL_DEPS="run")
+                self.assertEqual(run.returncode, status, run.stderr)
+                self.assertTrue(run.stderr.endswith(message), run.stderr)
+                self.assertEqual(len(run.stderr.splitlines()), 1, run.stderr)
+                with open(log) if os.path.exists(log) else io.StringIO() as f:
+                    self.assertEqual(f.read().splitlines(), ran)
 
 
 if __name__ == "__main__":

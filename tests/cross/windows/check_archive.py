@@ -4,6 +4,9 @@ it holds exactly the expected files, the copybook and the header are the
 project's, the DLL is the one built, the README has CR LF line ends, and a
 COBOL program finds and calls the unpacked ZORIVEL.dll through
 COB_LIBRARY_PATH, and the unpacked inspector finds the DLL beside itself.
+No member names a folder of the build (ZORIVEL_BUILD_FOLDERS, separated by
+"|": the sources, the build folder, the GnuCOBOL prefix's cache folder) or a
+temporary build.XXXXXX folder of the scripts, in Unix or Windows form.
 
     check_archive.py ARCHIVE DLL SOURCE-DIR -- PROGRAM [ARGUMENT]...
 
@@ -12,12 +15,30 @@ runs under the emulator that ZORIVEL_EMULATOR names. The line is the
 oracle's, ZORIVEL_EXPECTED_LINE.
 """
 import os
+import re
 import shlex
 import subprocess
 import sys
 import tempfile
 import zipfile
 
+# A temporary folder that the scripts make in a cache (mktemp build.XXXXXX).
+BUILD_FOLDER = re.compile(rb"[/\\]build\.[A-Za-z0-9]{6}\b")
+
+
+def build_folders(z):
+    """What the members of the archive Z name of the build's folders."""
+    folders = [f for f in os.environ.get("ZORIVEL_BUILD_FOLDERS", "").split("|") if f]
+    found = []
+    for member in z.namelist():
+        data = z.read(member)
+        for folder in folders:
+            if folder.encode() in data or folder.replace("/", "\\").encode() in data:
+                found.append(f"{member} names the build's folder {folder}")
+        hit = BUILD_FOLDER.search(data)
+        if hit:
+            found.append(f"{member} names the build folder {hit.group().decode()}")
+    return found
 
 
 def main():
@@ -35,6 +56,7 @@ def main():
         names = set(z.namelist())
         if names != expected:
             faults.append(f"members {sorted(names)}, expected {sorted(expected)}")
+        faults += build_folders(z)
         z.extractall(folder)
         unpacked = os.path.join(folder, top)
 
