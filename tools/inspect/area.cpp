@@ -38,6 +38,7 @@ std::vector<Entry> decode_table(const Area &area, const zorivel_field &item,
 // between them and the trailer after.
 AreaView decode(const Area &area) {
   AreaView view;
+  view.bytes = &area;
   for (const zorivel_field &item : zorivel_area_items) {
     if (item.offset == ZORIVEL_TARIFF_TABLE)
       view.tariff_plans = decode_table(area, item, zorivel_tariff_entry_fields, ZORIVEL_TARIFF_ENTRY_SIZE);
@@ -67,11 +68,16 @@ std::vector<Difference> differences(const AreaView &image, const AreaView &modul
   return found;
 }
 
-std::string printable(std::string_view text) {
+std::string printable(std::string_view text, bool path) {
+#ifdef _WIN32
+  const bool doubled = !path;
+#else
+  const bool doubled = (static_cast<void>(path), true);
+#endif
   std::string out;
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
-    if (byte == '\\') {
+    if (byte == '\\' && doubled) {
       out += "\\\\";
     } else if (byte >= 0x20 && byte < 0x7F) {
       out += c;

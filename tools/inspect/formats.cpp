@@ -49,8 +49,19 @@ std::string number(const Field &field) {
 }
 
 // The module's own line, first in the table and hex formats as in a batch
-// job's output (JSON has it as summary_line, so its output is one object).
-std::string module_line(const Report &report) { return report.call ? report.call->output : ""; }
+// job's output (JSON has it as summary_line, so its output is one object),
+// escaped as every other text from outside.
+std::string module_line(const Report &report) {
+  std::string out;
+  const std::string_view text = report.call ? std::string_view(report.call->output) : "";
+  for (size_t start = 0, end; start < text.size(); start = end + 1) {
+    end = std::min(text.find('\n', start), text.size());
+    std::string_view line = text.substr(start, end - start);
+    if (line.ends_with('\r')) line.remove_suffix(1);  // DISPLAY's line end on Windows
+    out += printable(line) + "\n";
+  }
+  return out;
+}
 
 int32_t result_word(const CallOutcome &call) {
   return static_cast<int32_t>(zorivel_load_be32(call.result_bytes.data()));
@@ -97,7 +108,7 @@ std::string render_table(const Report &report) {
   if (report.call) {
     const CallOutcome &call = *report.call;
     out += "\n" + section("Call",
-                          {{"module", printable(call.module_path)},
+                          {{"module", printable(call.module_path, true)},
                            {"runtime", "libcob " + call.runtime_version},
                            {"return value", std::to_string(call.return_value)},
                            {"result word", std::to_string(result_word(call)) + "  (" +
@@ -105,7 +116,7 @@ std::string render_table(const Report &report) {
                           "ll");
   }
   if (!report.image_path.empty())
-    out += (report.call ? "\n" : "") + section("Image", {{"file", printable(report.image_path)}}, "ll");
+    out += (report.call ? "\n" : "") + section("Image", {{"file", printable(report.image_path, true)}}, "ll");
   out += "\n";
   if (report.differences) {
     if (report.differences->empty()) return out + "Differences\n   none: the image holds what ZORIVEL wrote\n";
@@ -230,7 +241,13 @@ std::string render_json(const Report &report) {
   return out.dump(2, ' ', true, Json::error_handler_t::replace) + "\n";
 }
 
-constexpr std::array<Format, 3> table{{
+// --- raw: the 577 bytes of the area, nothing else
+
+std::string render_raw(const Report &report) {
+  return {reinterpret_cast<const char *>(report.area.bytes->data()), report.area.bytes->size()};
+}
+
+constexpr std::array<Format, 4> table{{
     {"table", "sections with aligned columns", render_table},
     {"json",
      "one JSON object (source, module, runtime,\n"
@@ -244,10 +261,15 @@ constexpr std::array<Format, 3> table{{
      "offset (decimal), field name with entry number, bytes\n"
      "in hex, decoded value",
      render_hex},
+    {"raw",
+     "the 577 bytes of the area image alone, for a\n"
+     "redirection or a pipe (not with --check)",
+     render_raw},
 }};
 
 }  // namespace
 
 std::span<const Format> formats() { return table; }
+bool is_raw(const Format &format) { return format.render == render_raw; }
 
 }  // namespace zorivel::inspect

@@ -1,6 +1,6 @@
 // The inspector's parts: the area decoded (area.cpp), the report and its
-// formats (formats.cpp), the command line (options.cpp) and the runtime
-// call (runtime.cpp). The system's part is system.h.
+// formats (formats.cpp), the command line (options.cpp), the runtime call
+// (runtime.cpp) and what it asks of the operating system (system.cpp).
 #ifndef ZORIVEL_INSPECT_INSPECT_H
 #define ZORIVEL_INSPECT_INSPECT_H
 
@@ -38,6 +38,7 @@ using Entry = std::vector<Field>;
 
 // Refers to the bytes of the area decoded, which must outlive it.
 struct AreaView {
+  const Area *bytes = nullptr;
   std::vector<Entry> tariff_plans;  // all 5 entries of the table's room
   std::vector<Field> counts;        // tariff-count, cdr-count
   std::vector<Entry> call_records;  // all 8 entries of the table's room
@@ -58,8 +59,10 @@ struct Difference {
 std::vector<Difference> differences(const AreaView &image, const AreaView &module);
 
 // text with every byte outside printable ASCII written as \xNN, and a
-// backslash as \\, so that no byte can act as a terminal control.
-std::string printable(std::string_view text);
+// backslash as \\, so that no byte can act as a terminal control. For a
+// path or a message on Windows, where '\' separates folders, a backslash
+// is kept as it is.
+std::string printable(std::string_view text, bool path = false);
 
 // What a run shows, and the formats it is shown in.
 
@@ -79,9 +82,9 @@ struct Report {
   std::optional<std::vector<Difference>> differences;
 };
 
-// render gives the whole text of a report, ending in a newline; with
-// differences in the report, they are shown instead of the area. Names and
-// text from outside are escaped (printable) or, in JSON, written in ASCII.
+// render gives the whole of a report's standard output; with differences
+// in the report, they are shown instead of the area. Names and text from
+// outside are escaped (printable) or, in JSON, written in ASCII.
 struct Format {
   const char *name;
   const char *description;  // for --help and the manual page; lines end in '\n'
@@ -90,6 +93,7 @@ struct Format {
 
 // Every format; the first is the default.
 std::span<const Format> formats();
+bool is_raw(const Format &format);  // the area's bytes alone
 
 // The command line. The options and exit codes are kept as data, from
 // which both --help and the manual page are made.
@@ -98,7 +102,7 @@ struct Options {
   const Format *format = &formats()[0];
   std::optional<std::string> image;       // decode this file instead of calling
   std::optional<std::string> dump;        // write the area image here
-  std::optional<std::string> module_dir;  // where ZORIVEL.so is looked for
+  std::optional<std::string> module_dir;  // where the module is looked for
   bool check = false;                     // compare image with a call's area
   bool help = false;
 };
@@ -107,11 +111,12 @@ enum ExitCode {
   exit_ok = 0,
   exit_module_not_found = 1,
   exit_usage = 2,
-  exit_runtime_too_old = 3,
+  exit_runtime_unsupported = 3,
   exit_image_file = 4,
   exit_output = 5,
   exit_differs = 6,
   exit_runtime_settings = 7,
+  exit_call_failed = 8,
 };
 
 // One option as --help and the manual page describe it.
@@ -131,15 +136,14 @@ std::span<const char *const> exit_code_docs();
 std::vector<std::string> usage_forms();
 extern const char *const help_description;
 
-// Why the runtime cannot use folder as a module's folder, or empty: it
-// reads '\' as '/', and cuts a file name longer than 2,046 bytes.
+// Why the runtime cannot use folder as a module's folder, or empty.
 std::string folder_problem(std::string_view folder);
 
 // Parses argv; on a usage error returns nothing and sets error.
 std::optional<Options> parse_options(int argc, char **argv, std::string &error);
 
 // The --help text; module_folder is searched when neither --module-dir nor
-// COB_LIBRARY_PATH names one.
+// COB_LIBRARY_PATH names one (empty: the program cannot tell its folder).
 std::string usage(const std::string &module_folder);
 
 // The libcob runtime's call of ZORIVEL.
@@ -153,14 +157,104 @@ struct Failure {
 // Calls ZORIVEL from native code, outside any COBOL program, with a 4-byte
 // parameter, and copies the area into area. The module is looked for in
 // module_dir when given, else in each folder of COB_LIBRARY_PATH in turn,
-// else in default_folder. What the module writes to standard output is
-// kept in the outcome; what the runtime writes to standard error is shown
-// escaped. Fails before the runtime starts when the runtime in use is
-// older than 3.2 or COB_LIBRARY_PATH is more than it handles.
+// else in default_folder (none when it is empty). What the module writes
+// to standard output is kept in the outcome, up to module_output_max
+// bytes; what the runtime writes to standard error is shown escaped. Fails
+// before the runtime starts when the runtime in use is outside the
+// supported range or its settings are more than it handles.
 std::optional<CallOutcome> call_module(const std::optional<std::string> &module_dir,
                                        const std::string &default_folder, int argc, char **argv,
                                        Area &area, Failure &failure);
+inline constexpr size_t module_output_max = 64 * 1024;
 
 }  // namespace zorivel::inspect
+
+// What the inspector asks of the operating system (system.cpp), the calls
+// that differ between POSIX and Windows kept there in one place.
+namespace zorivel::inspect::sys {
+
+#ifdef _WIN32
+inline constexpr char folder_separator = ';';  // in COB_LIBRARY_PATH
+inline constexpr const char *module_suffix = ".dll";
+#else
+inline constexpr char folder_separator = ':';
+inline constexpr const char *module_suffix = ".so";
+#endif
+inline constexpr int standard_output = 1, standard_error = 2;
+
+// A closed pipe or a file-size limit makes a write fail (EPIPE, EFBIG) and
+// be reported, not end the process: SIGPIPE and SIGXFSZ are ignored before
+// the runtime starts, which installs no handler for an ignored signal. On
+// Windows, standard output and error are put in binary mode.
+void prepare_streams();
+
+bool descriptor_open(int fd);
+// Sets the variable name to value, or removes it where value is null.
+void set_environment(const char *name, const char *value);
+
+// The folder of the running program, or empty when it cannot be told.
+std::string program_folder();
+
+// The loader's reason why file cannot be loaded (empty when it can be).
+std::string load_failure(const std::string &file);
+
+// The file of the loaded module that holds address, or empty.
+std::string file_of(const void *address);
+
+// The reason for the last failed call (errno's text).
+std::string reason();
+
+// While it lives, what is written to descriptor fd goes to a scratch file
+// instead, of which restore keeps the first `keep` bytes: on Linux a memory
+// file that cannot grow past twice that, elsewhere a temporary file.
+class SetAside {
+ public:
+  SetAside(int fd, size_t keep);
+  SetAside(const SetAside &) = delete;
+  SetAside &operator=(const SetAside &) = delete;
+  ~SetAside();
+  // False, with errno set, when fd could not be set aside.
+  bool ok() const { return saved_ >= 0; }
+  // Puts fd back and sets text to what was written meanwhile, and over when
+  // that was more than keep bytes. False, with errno set, when either
+  // fails. Safe to call once more (it does nothing).
+  bool restore(std::string &text, bool &over);
+
+ private:
+  int fd_;
+  size_t keep_;
+  int scratch_ = -1;
+  int saved_ = -1;
+};
+
+// A descriptor kept unused while it lives, for a later open to have.
+class Spare {
+ public:
+  Spare();
+  Spare(const Spare &) = delete;
+  Spare &operator=(const Spare &) = delete;
+  ~Spare();
+  bool ok() const { return fd_ >= 0; }  // false, with errno set, when none was free
+
+ private:
+  int fd_;
+};
+
+// Reads the image at path into area, in constant memory: at most one byte
+// more than an area is read, of a file, pipe or device alike, and a FIFO
+// with no writer is an error at once. On failure area is unspecified,
+// error is set (naming the file) and the result is false.
+bool read_image(const std::string &path, Area &area, std::string &error);
+
+// Writes area to a new file at path: a name that exists already, of any
+// kind, is refused and left as it is. A failed write removes the file it
+// made. False, with error set, on failure.
+bool write_image(const std::string &path, const Area &area, std::string &error);
+
+// Writes text to standard output, flushes and closes it. Returns false and
+// sets error (with the reason) when any of them fails.
+bool finish_output(std::string_view text, std::string &error);
+
+}  // namespace zorivel::inspect::sys
 
 #endif

@@ -2,30 +2,30 @@
 // image, and shows COMMONMEMORY decoded; with --check, compares the two.
 //
 // ZORIVEL_INSPECT_MODULE_DIR: the folder searched when nothing names one,
-// relative to the program's own (tools/CMakeLists.txt).
+// relative to the program's own (tools/CMakeLists.txt). A program that
+// cannot tell its own folder has no default: a folder relative to the
+// working one would load whatever module lies there.
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "tools/inspect/inspect.h"
-#include "tools/inspect/system.h"
 
 using namespace zorivel::inspect;
 
 namespace {
 
 std::string default_module_folder() {
-  const std::filesystem::path relative = ZORIVEL_INSPECT_MODULE_DIR;
   const std::string self = sys::program_folder();
-  if (self.empty()) return relative.string();
-  std::string folder = (std::filesystem::path(self) / relative).lexically_normal().string();
-  if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  if (self.empty()) return {};
+  std::string folder = (std::filesystem::path(self) / ZORIVEL_INSPECT_MODULE_DIR).lexically_normal().string();
+  if (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
   return folder;
 }
 
 // Every message goes through the escaper: it may carry names from outside.
 int fail(int code, const std::string &message) {
-  std::fprintf(stderr, "zorivel-inspect: %s\n", printable(message).c_str());
+  std::fprintf(stderr, "zorivel-inspect: %s\n", printable(message, true).c_str());
   return code;
 }
 
@@ -37,12 +37,12 @@ int shown(const std::string &text, int code) {
 }  // namespace
 
 int main(int argc, char **argv) {
-  sys::ignore_write_signals();
+  sys::prepare_streams();
   std::string error;
   const std::optional<Options> options = parse_options(argc, argv, error);
   if (!options) {
     fail(exit_usage, error);
-    std::fprintf(stderr, "\n%s", usage(default_module_folder()).c_str());
+    std::fputs("Try 'zorivel-inspect --help' for more information.\n", stderr);
     return exit_usage;
   }
   // A closed standard output would be taken over by the next file opened.

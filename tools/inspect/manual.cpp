@@ -2,10 +2,14 @@
 // Its synopsis, description, options and exit codes are those that --help
 // prints (options.cpp); the sections only a manual page has are here.
 //
-//   zorivel-inspect-manual OUTPUT VERSION MODULE_DIR RELATIVE_MODULE_DIR
+//   zorivel-inspect-manual OUTPUT VERSION MODULE_DIR BIN_DIR RELATIVE_MODULE_DIR
 //
-// MODULE_DIR: where an installation puts ZORIVEL.so; RELATIVE_MODULE_DIR:
-// the same folder relative to the program's, where a moved one looks.
+// MODULE_DIR and BIN_DIR: where an installation puts ZORIVEL.so and the
+// program, relative to its prefix; RELATIVE_MODULE_DIR: the first relative
+// to the second, where the program looks. The page names the prefix as
+// PREFIX: one installation is made with the configured prefix, another
+// with cmake --install --prefix, a third is moved, and the page is the same
+// file for all.
 // (help2man would make the page from --help alone, but it runs the program
 // it describes, which a cross build cannot, and reads the other usage
 // lines and the exit codes as plain text.)
@@ -36,11 +40,11 @@ std::string roff(std::string_view text) {
 }  // namespace
 
 int main(int argc, char **argv) {
-  if (argc != 5) {
-    std::fputs("usage: zorivel-inspect-manual OUTPUT VERSION MODULE_DIR RELATIVE_MODULE_DIR\n", stderr);
+  if (argc != 6) {
+    std::fputs("usage: zorivel-inspect-manual OUTPUT VERSION MODULE_DIR BIN_DIR RELATIVE_MODULE_DIR\n", stderr);
     return 2;
   }
-  const std::string folder = roff(argv[3]);
+  const std::string folder = "PREFIX/" + roff(argv[3]);
   const unsigned day = ZORIVEL_BUILD_DATE;
   char date[16];
   std::snprintf(date, sizeof date, "%04u-%02u-%02u", day / 10000, day / 100 % 100, day % 100);
@@ -65,10 +69,13 @@ int main(int argc, char **argv) {
           "Folders, separated by colons, searched for ZORIVEL.so when \\fB\\-\\-module\\-dir\\fR is not "
           "given.\n.TP\n.B LD_LIBRARY_PATH\n"
           "The program uses the system's libcob, or the one in a folder named here; it must be "
-          "GnuCOBOL 3.2 or newer of the 3.x line.\n"
+          "GnuCOBOL " ZORIVEL_COB_MIN " or newer, older than " ZORIVEL_COB_BELOW ".\n"
+          ".TP\n.B COB_PRE_LOAD\nRefused when set: the runtime would load its modules before ZORIVEL.\n"
           ".SH FILES\n.TP\n.I " + folder + "/ZORIVEL.so\n"
-          "The module, where the installation puts it. An installation moved to another folder "
-          "looks in \\fI" + roff(argv[4]) + "\\fR from the folder of the program.\n"
+          "The module, where the installation puts it. PREFIX is the installation's prefix, the "
+          "folder that holds \\fI" + roff(argv[4]) + "/zorivel\\-inspect\\fR: the program looks in \\fI" +
+          roff(argv[5]) + "\\fR from its own folder, which it reads from \\fI/proc/self/exe\\fR. Where "
+          "that cannot be read it has no default folder and asks for \\fB\\-\\-module\\-dir\\fR.\n"
           ".SH \"SEE ALSO\"\n.BR cobc (1),\n.BR cobcrun (1)\n";
   std::FILE *out = std::fopen(argv[1], "w");
   const bool written = out != nullptr && std::fputs(page.c_str(), out) >= 0;

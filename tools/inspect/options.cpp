@@ -56,31 +56,38 @@ constexpr std::array<OptionDoc, 6> options_table{{
      "differences array). Answers: has something overwritten\n"
      "COMMONMEMORY since ZORIVEL loaded it?"},
     {"dump", 0, "FILE",
-     "write the 577-byte area image to FILE (after the call,\n"
-     "or the image read with --image). A regular FILE is\n"
-     "replaced only once the whole image is written; standard\n"
-     "output or error, a device or a pipe is written directly."},
+     "write the 577-byte area image (after the call, or the\n"
+     "image read with --image) to FILE, a new file: a FILE\n"
+     "that exists is refused and left as it is. For standard\n"
+     "output, a pipe or a device use --format raw."},
     {"module-dir", 0, "DIR",
-     "look for ZORIVEL.so in DIR. Without it the folders of\n"
-     "COB_LIBRARY_PATH are searched in order; when that is\n"
-     "not set, this folder:",
+     "look for the module (ZORIVEL.so, on Windows ZORIVEL.dll)\n"
+     "in DIR. Without it the folders of COB_LIBRARY_PATH are\n"
+     "searched in order; when that is not set, this folder:",
      true},
     {"help", 'h', nullptr, "show this text."},
 }};
 
 // In the order of ExitCode.
-constexpr std::array<const char *, 8> exit_codes_table{
+constexpr std::array<const char *, 9> exit_codes_table{
     "the area was shown (with --check: it equals the module's)",
-    "ZORIVEL.so was not found in the folders searched,\nor could not be loaded",
+    "the module was not found in the folders searched (or no folder\n"
+    "was named where the program cannot tell its own), or it is not\n"
+    "a regular file or could not be loaded",
     "usage error: unknown option, missing or bad value (also a\n--module-dir the runtime cannot use)",
-    "the libcob runtime in use is older than 3.2",
-    "image file error: unreadable, not exactly 577 bytes, or the dump\ncould not be written or was refused",
+    "the libcob runtime in use is older than " ZORIVEL_COB_MIN ", or of the " ZORIVEL_COB_BELOW " line\nor later",
+    "image file error: unreadable or not exactly 577 bytes, or the\n"
+    "dump could not be written or its FILE exists",
     "standard output could not be written, flushed or closed, or it or\n"
     "standard error could not be set aside during the call",
     "--check: the image differs from the module's area",
     "the runtime's settings cannot be used: COB_LIBRARY_PATH longer\n"
-    "than the runtime handles or with a folder it cannot use, or\n"
-    "an error in its configuration (COB_RUNTIME_CONFIG and the rest)",
+    "than the runtime handles or with a folder it cannot use,\n"
+    "COB_PRE_LOAD set, or an error in its configuration\n"
+    "(COB_RUNTIME_CONFIG and the rest)",
+    "the call did not come back whole: the module or the runtime\n"
+    "ended the process, or the module wrote more than 64 KiB to\n"
+    "standard output",
 };
 
 // text's lines, each after indent but the first.
@@ -119,8 +126,10 @@ std::string folder_problem(std::string_view folder) {
   // which snprintf fills 2,046 (libcob/call.c, cob_resolve_internal).
   constexpr size_t longest_file = 2046;
   constexpr std::string_view file = "/ZORIVEL.so";
+#ifndef _WIN32
   if (folder.find('\\') != std::string_view::npos)
     return "a folder name with '\\' cannot be used (the runtime reads it as '/')";
+#endif
   if (folder.size() + file.size() > longest_file)
     return "a folder name longer than " + std::to_string(longest_file - file.size()) +
            " bytes cannot be used (the runtime cuts the name of the module's file)";
@@ -171,6 +180,7 @@ std::optional<Options> parse_options(int argc, char **argv, std::string &error) 
   for (const auto &[wrong, why] :
        {std::pair{options.check && !options.image, "--check needs --image: the image to compare with the module's area"},
         std::pair{options.check && options.dump, "--check and --dump exclude each other: a check writes no image"},
+        std::pair{options.check && is_raw(*options.format), "--check and --format raw exclude each other: a check writes no image"},
         std::pair{options.image && options.module_dir && !options.check,
                   "--image and --module-dir exclude each other: an image needs no module"}})
     if (wrong) {
@@ -191,7 +201,9 @@ std::string usage(const std::string &module_folder) {
     head += std::string("--") + doc.long_name + (doc.value ? std::string(" ") + doc.value : "");
     head.resize(std::max(head.size() + 1, indent.size()), ' ');
     out += head + indented(option_text(doc), indent) + "\n";
-    if (doc.lists_module_folder) out += std::string(indent) + "  " + printable(module_folder) + "\n";
+    if (doc.lists_module_folder)
+      out += std::string(indent) + "  " +
+             (module_folder.empty() ? "(none: this program cannot tell its own folder)" : printable(module_folder, true)) + "\n";
   }
   out += "\nExit codes:\n";
   for (size_t code = 0; code < exit_codes_table.size(); ++code)

@@ -8,9 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string_view>
-
-#include "tools/inspect/system.h"
 
 namespace zorivel::inspect {
 
@@ -25,79 +24,108 @@ const std::string module_file = module_name + sys::module_suffix;
 constexpr size_t library_path_max = 8192 - 4 - (PATH_MAX - 1);
 
 // What the runtime writes to standard error while it runs is set aside and
-// then shown escaped, line by line: also when the runtime ends the process
-// itself (a configuration error at its start calls exit), from at_exit.
+// then shown escaped, line by line: also when the runtime or the module
+// ends the process itself (a configuration error at the runtime's start, a
+// module that calls exit), from at_exit, which then gives the exit code.
+enum class Stage { idle, starting, calling };
 struct {
-  sys::SetAside *aside = nullptr;
-  bool starting = false;
-} runtime_errors;
+  sys::SetAside *errors = nullptr;
+  Stage stage = Stage::idle;
+} running;
 
 void show_runtime_errors() {
-  if (runtime_errors.aside == nullptr) return;
+  if (running.errors == nullptr) return;
   std::string text;
-  runtime_errors.aside->restore(text);
-  runtime_errors.aside = nullptr;
+  bool over = false;
+  running.errors->restore(text, over);
+  running.errors = nullptr;
   for (size_t start = 0, end; start < text.size(); start = end + 1) {
     end = std::min(text.find('\n', start), text.size());
     std::fprintf(stderr, "%s\n", printable(std::string_view(text).substr(start, end - start)).c_str());
   }
+  if (over) std::fprintf(stderr, "zorivel-inspect: the runtime's messages are cut at %zu bytes\n", module_output_max);
 }
 
 void at_exit() {
-  if (runtime_errors.aside == nullptr) return;
-  const bool starting = runtime_errors.starting;
+  if (running.stage == Stage::idle) return;
+  const bool starting = running.stage == Stage::starting;
+  running.stage = Stage::idle;
   show_runtime_errors();
   std::fputs(starting ? "zorivel-inspect: the libcob runtime did not start: its settings have an error\n"
-                      : "zorivel-inspect: the libcob runtime ended the run\n",
+                      : "zorivel-inspect: the module or the libcob runtime ended the process during the call\n",
              stderr);
   std::fflush(stderr);
-  if (starting) std::_Exit(exit_runtime_settings);
+  std::_Exit(starting ? exit_runtime_settings : exit_call_failed);
 }
 
 // The first folder's ZORIVEL resolved by the runtime, or nothing with
-// failure set. A file there that cannot be loaded ends the search, as it
-// ends a CALL's.
+// failure set. A file there that is not a regular file (a FIFO would hang
+// the loader), or that cannot be loaded, ends the search, as it ends a
+// CALL's.
 void *resolve(const std::vector<std::string> &folders, std::string &path, Failure &failure) {
-  std::string runtime_says, searched;
+  std::string searched;
   for (const std::string &folder : folders) {
-    // A name with a folder is looked for there alone: no ':' splits it.
+    // A name with a folder is looked for there alone: no separator splits it.
     const std::string name = std::string(folder).append("/").append(module_name);
     const std::string file = name + sys::module_suffix;
+    std::error_code unknown;
+    const std::filesystem::file_type type = std::filesystem::status(file, unknown).type();
+    if (type == std::filesystem::file_type::not_found) {
+      searched += (searched.empty() ? "" : ", ") + folder;
+      continue;
+    }
+    if (type != std::filesystem::file_type::regular) {
+      const std::string why = unknown ? unknown.message() : "not a regular file";
+      failure = {exit_module_not_found, std::string("cannot load '").append(file).append("': ").append(why)};
+      return nullptr;
+    }
     if (void *entry = cob_resolve_cobol(name.c_str(), 0, 0)) {
       path = file;
       return entry;
     }
-    runtime_says = cob_resolve_error();
-    if (sys::readable(file)) {
-      // The loader's reason, which the runtime gives only in its warning.
-      const std::string why = sys::load_failure(file);
-      failure = {exit_module_not_found, std::string("cannot load '").append(file).append("': ").append(why)
-                                            .append(why.empty() ? "" : "; ").append("libcob: ").append(runtime_says)};
-      return nullptr;
-    }
-    searched += (searched.empty() ? "" : ", ") + folder;
+    // The loader's reason, which the runtime gives only in its warning.
+    const std::string runtime_says = cob_resolve_error(), why = sys::load_failure(file);
+    failure = {exit_module_not_found, std::string("cannot load '").append(file).append("': ").append(why)
+                                          .append(why.empty() ? "" : "; ").append("libcob: ").append(runtime_says)};
+    return nullptr;
   }
-  failure = {exit_module_not_found, module_file + " not found; searched: " + searched + " (libcob: " + runtime_says + ")"};
+  failure = {exit_module_not_found, module_file + " not found; searched: " + searched};
   return nullptr;
 }
 
 // The version of the libcob the process runs with, not the one it was
-// built against, or nothing with failure set when it is older than 3.2.
+// built against, or nothing with failure set when it is outside the range
+// of cmake/gnucobol-range.txt.
 std::optional<std::string> runtime_version(Failure &failure) {
   int major = 0, minor = 0, patch = 0;
   // With a major of 0 it compares nothing and only reports the version.
   set_libcob_version(&major, &minor, &patch);
   std::string text = std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(patch);
-  if (major > 3 || (major == 3 && minor >= 2)) return text;
-  failure = {exit_runtime_too_old, "the libcob runtime in use is " + text + ", older than 3.2, which ZORIVEL needs"};
+  const int release = major * 10000 + minor * 100 + patch;
+  if (release >= ZORIVEL_COB_MIN_RELEASE && release < ZORIVEL_COB_BELOW_RELEASE) return text;
+  failure = {exit_runtime_unsupported,
+             "the libcob runtime in use is " + text +
+                 (release < ZORIVEL_COB_MIN_RELEASE ? ", older than " ZORIVEL_COB_MIN ", which ZORIVEL needs"
+                                                    : ", of the " ZORIVEL_COB_BELOW " line or later, which ZORIVEL "
+                                                      "does not support (GnuCOBOL " ZORIVEL_COB_MIN " up to " ZORIVEL_COB_BELOW
+                                                      ", not including it)")};
   return std::nullopt;
 }
 
 // The folders to search, in order; a COB_LIBRARY_PATH longer than the
-// runtime handles, or with a folder it cannot use, gives nothing.
+// runtime handles or with a folder it cannot use, or a COB_PRE_LOAD, gives
+// nothing.
 std::optional<std::vector<std::string>> module_folders(const std::optional<std::string> &module_dir,
                                                        const std::string &default_folder,
                                                        Failure &failure) {
+  // The runtime would load those modules as it starts, and a ZORIVEL among
+  // them would be the one called and checked against.
+  if (const char *preload = std::getenv("COB_PRE_LOAD"); preload != nullptr && *preload != 0) {
+    failure = {exit_runtime_settings, std::string("COB_PRE_LOAD is set ('").append(preload).append(
+                                          "'): the runtime would load its modules first and could call another "
+                                          "ZORIVEL; run with it unset")};
+    return std::nullopt;
+  }
   if (module_dir) return std::vector{*module_dir};
   const char *setting = std::getenv("COB_LIBRARY_PATH");
   std::string_view rest = setting != nullptr ? setting : "";
@@ -119,6 +147,11 @@ std::optional<std::vector<std::string>> module_folders(const std::optional<std::
       return std::nullopt;
     }
     folders.push_back(folder);
+  }
+  if (folders.empty() && default_folder.empty()) {
+    failure = {exit_module_not_found, "the folder of this program cannot be told, so there is no default "
+                                      "folder for " + module_file + ": name one with --module-dir"};
+    return std::nullopt;
   }
   if (folders.empty()) folders.push_back(default_folder);
   return folders;
@@ -143,7 +176,7 @@ std::optional<CallOutcome> call_module(const std::optional<std::string> &module_
   sys::set_environment("COB_LIBRARY_PATH", nullptr);
   static const bool registered = std::atexit(at_exit) == 0;
   if (std::fflush(stdout) != 0) {
-    failure = {exit_output, std::string("cannot flush standard output before the call: ") + std::strerror(errno)};
+    failure = {exit_output, std::string("cannot flush standard output before the call: ") + sys::reason()};
     return std::nullopt;
   }
   // Standard output is set aside, so that the module's line is shown where
@@ -153,15 +186,16 @@ std::optional<CallOutcome> call_module(const std::optional<std::string> &module_
   // cannot be loaded.
   std::optional<sys::Spare> spare;
   std::optional<sys::SetAside> held, aside;
-  const bool set = spare.emplace().ok() && held.emplace(sys::standard_output).ok() &&
-                   (!registered || !sys::descriptor_open(sys::standard_error) || aside.emplace(sys::standard_error).ok());
+  const bool set = spare.emplace().ok() && held.emplace(sys::standard_output, module_output_max).ok() &&
+                   (!registered || !sys::descriptor_open(sys::standard_error) ||
+                    aside.emplace(sys::standard_error, module_output_max).ok());
   if (!set) {
-    failure = {exit_output, std::string("cannot set standard output and error aside during the call: ") + std::strerror(errno)};
+    failure = {exit_output, "cannot set standard output and error aside during the call: " + sys::reason()};
     return std::nullopt;
   }
-  runtime_errors = {aside ? &*aside : nullptr, true};
+  running = {aside ? &*aside : nullptr, registered ? Stage::starting : Stage::idle};
   cob_init(argc, argv);
-  runtime_errors.starting = false;
+  if (registered) running.stage = Stage::calling;
   spare.reset();
   void *resolved = resolve(*folders, outcome.module_path, failure);
   if (resolved != nullptr) {
@@ -172,11 +206,17 @@ std::optional<CallOutcome> call_module(const std::optional<std::string> &module_
     if (const std::string file = sys::file_of(resolved); !file.empty()) outcome.module_path = file;
   }
   const bool flushed = std::fflush(stdout) == 0;
-  const bool kept = held->restore(outcome.output) && flushed;
-  if (!kept) failure = {exit_output, std::string("cannot keep the module's output: ") + std::strerror(errno)};
+  bool over = false;
+  const bool kept = held->restore(outcome.output, over) && (flushed || over);
+  if (over)
+    failure = {exit_call_failed, "the module wrote more than " + std::to_string(module_output_max) +
+                                     " bytes to standard output during the call"};
+  else if (!kept)
+    failure = {exit_output, "cannot keep the module's output: " + sys::reason()};
   cob_tidy();
+  running.stage = Stage::idle;
   show_runtime_errors();
-  if (resolved == nullptr || !kept) return std::nullopt;
+  if (resolved == nullptr || !kept || over) return std::nullopt;
   return outcome;
 }
 

@@ -1,12 +1,12 @@
-#include "tools/inspect/system.h"
-
-#include <dlfcn.h>
+// The operating system's part. The steps are the same on both systems,
+// through the C runtime's POSIX names (MinGW-w64's msvcrt has them); the
+// few calls that differ are in the first block. On Windows every file is
+// opened in binary mode: in text mode a 0x0A byte would be written as
+// 0x0D 0x0A.
 #include <fcntl.h>
-#include <fnmatch.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -14,131 +14,157 @@
 #include <cstring>
 #include <filesystem>
 
+#include "tools/inspect/inspect.h"
+
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 namespace zorivel::inspect::sys {
 
 namespace {
 
-std::string reason() { return std::strerror(errno); }
+#ifdef _WIN32
+constexpr int open_flags = _O_BINARY | _O_NOINHERIT;
 
-bool write_all(int fd, const Area &area) {
-  size_t done = 0;
-  while (done < area.size()) {
-    const ssize_t n = write(fd, area.data() + done, area.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
+std::string windows_reason(DWORD code) {
+  char text[512];
+  DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
+                           text, sizeof text, nullptr);
+  while (n > 0 && (text[n - 1] == '\n' || text[n - 1] == '\r' || text[n - 1] == ' ' || text[n - 1] == '.')) --n;
+  return n > 0 ? std::string(text, n) : "error " + std::to_string(code);
 }
 
-// Opens an existing path without waiting for the other end of a FIFO: with
-// none there, ENXIO for writing; for reading the first read ends at once.
-// The descriptor blocks again for its reads and writes.
-int open_now(const std::string &path, int flags) {
-  const int fd = open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd >= 0 && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+int duplicate(int fd) { return _dup(fd); }
+
+// No memory file: a temporary file that the system deletes once closed.
+int scratch_file(size_t) {
+  char folder[MAX_PATH], name[MAX_PATH];
+  const DWORD n = GetTempPathA(sizeof folder, folder);
+  if (n == 0 || n >= sizeof folder || GetTempFileNameA(folder, "zor", 0, name) == 0) {
+    errno = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : ENOENT;
+    return -1;
+  }
+  return _open(name, _O_RDWR | _O_TRUNC | _O_TEMPORARY | _O_SHORT_LIVED | open_flags);
+}
+
+// A folder cannot be opened as a file: say so, as POSIX does.
+int open_failure(const std::string &path) {
+  std::error_code unknown;
+  return errno == EACCES && std::filesystem::is_directory(path, unknown) ? EISDIR : errno;
+}
+#else
+constexpr int open_flags = O_CLOEXEC | O_NOCTTY;
+
+int duplicate(int fd) { return fcntl(fd, F_DUPFD_CLOEXEC, 3); }
+
+// A memory file sealed at twice keep bytes: past that a write fails, so
+// whatever the module prints costs no more memory (and no file, so TMPDIR
+// and a full or read-only /tmp do not matter).
+int scratch_file(size_t keep) {
+  const int fd = memfd_create("zorivel-inspect", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+  if (fd >= 0 && (ftruncate(fd, static_cast<off_t>(2 * keep)) != 0 ||
+                  fcntl(fd, F_ADD_SEALS, F_SEAL_GROW | F_SEAL_SHRINK) != 0)) {
+    const int cause = errno;
     close(fd);
+    errno = cause;
     return -1;
   }
   return fd;
 }
 
-bool names_a_descriptor(const std::string &path) {
-  for (const char *pattern : {"/dev/std*", "/dev/fd/*", "/proc/*/fd/*"})
-    if (fnmatch(pattern, path.c_str(), FNM_PATHNAME) == 0) return true;
-  return false;
-}
-
-// Standard output or error when it is the file st describes, or -1. It is
-// written itself, at its own offset or end.
-int standard_descriptor_of(const struct stat &st) {
-  for (const int fd : {STDOUT_FILENO, STDERR_FILENO}) {
-    struct stat open_file {};
-    if (fstat(fd, &open_file) == 0 && open_file.st_dev == st.st_dev && open_file.st_ino == st.st_ino)
-      return fd;
-  }
-  return -1;
-}
-
-// Why the kernel's protected_symlinks would not follow path, or empty.
-std::string link_refused(const std::string &path) {
-  struct stat link {}, folder {};
-  const std::string parent = std::filesystem::path(path).parent_path().string();
-  if (lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode) ||
-      stat(parent.empty() ? "." : parent.c_str(), &folder) != 0)
-    return {};
-  if ((folder.st_mode & S_ISVTX) == 0 || (folder.st_mode & S_IWOTH) == 0 || link.st_uid == geteuid() ||
-      link.st_uid == folder.st_uid)
-    return {};
-  return "refusing to follow a symbolic link that another user owns in a sticky world-writable "
-         "folder (as fs.protected_symlinks does)";
-}
-
-// Writes a temporary file beside target and renames it over target; the
-// temporary file is removed on failure. Fails with errno set. The name is
-// fixed in length, so any name the system allows can be replaced.
-bool replace(const std::string &target, mode_t mode, const Area &area) {
-  std::string temporary = (std::filesystem::path(target).parent_path() / ".zorivel-dump.XXXXXX").string();
-  const int fd = mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) return false;
-  bool ok = fchmod(fd, mode) == 0 && write_all(fd, area);
-  int saved = errno;
-  if (close(fd) != 0 && ok) {
-    ok = false;
-    saved = errno;
-  }
-  if (ok && rename(temporary.c_str(), target.c_str()) == 0) return true;
-  if (ok) saved = errno;
-  unlink(temporary.c_str());
-  errno = saved;
-  return false;
-}
+int open_failure(const std::string &) { return errno; }
+#endif
 
 }  // namespace
 
-void ignore_write_signals() {
+void prepare_streams() {
+#ifdef _WIN32
+  _setmode(standard_output, _O_BINARY);
+  _setmode(standard_error, _O_BINARY);
+#else
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
+#endif
 }
 
-bool descriptor_open(int fd) { return fcntl(fd, F_GETFD) != -1; }
-
-bool readable(const std::string &file) { return access(file.c_str(), R_OK) == 0; }
+bool descriptor_open(int fd) {
+#ifdef _WIN32
+  return _get_osfhandle(fd) != -1;
+#else
+  return fcntl(fd, F_GETFD) != -1;
+#endif
+}
 
 void set_environment(const char *name, const char *value) {
+#ifdef _WIN32
+  _putenv_s(name, value != nullptr ? value : "");  // empty removes it
+#else
   if (value != nullptr)
     setenv(name, value, 1);
   else
     unsetenv(name);
+#endif
 }
 
 std::string program_folder() {
+#ifdef _WIN32
+  char self[MAX_PATH];
+  const DWORD n = GetModuleFileNameA(nullptr, self, sizeof self);
+  if (n == 0 || n == sizeof self) return {};
+  return std::filesystem::path(std::string(self, n)).parent_path().string();
+#else
   std::error_code failed;
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", failed);
-  return failed ? std::string() : self.parent_path().string();
+  return failed || !self.is_absolute() ? std::string() : self.parent_path().string();
+#endif
 }
 
 std::string load_failure(const std::string &file) {
+#ifdef _WIN32
+  HMODULE module = LoadLibraryA(file.c_str());
+  if (module == nullptr) return windows_reason(GetLastError());
+  FreeLibrary(module);
+  return {};
+#else
   void *handle = dlopen(file.c_str(), RTLD_LAZY | RTLD_LOCAL);
   const char *why = handle == nullptr ? dlerror() : nullptr;
   if (handle != nullptr) dlclose(handle);
   return why != nullptr ? why : "";
+#endif
 }
 
 std::string file_of(const void *address) {
+#ifdef _WIN32
+  HMODULE module = nullptr;
+  char file[MAX_PATH];
+  if (GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                         static_cast<LPCSTR>(address), &module) == 0)
+    return {};
+  const DWORD n = GetModuleFileNameA(module, file, sizeof file);
+  return n == 0 || n == sizeof file ? std::string() : std::string(file, n);
+#else
   Dl_info info{};
   return dladdr(address, &info) != 0 && info.dli_fname != nullptr ? info.dli_fname : "";
+#endif
 }
 
-Spare::Spare() : fd_(fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0)) {}
+std::string reason() { return std::strerror(errno); }
+
+Spare::Spare() : fd_(duplicate(standard_output)) {}
 Spare::~Spare() {
   if (fd_ >= 0) close(fd_);
 }
 
-SetAside::SetAside(int fd) : fd_(fd) {
-  scratch_ = memfd_create("zorivel-inspect", MFD_CLOEXEC);
+SetAside::SetAside(int fd, size_t keep) : fd_(fd), keep_(keep) {
+  scratch_ = scratch_file(keep);
   if (scratch_ < 0) return;
-  saved_ = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+  saved_ = duplicate(fd);
   if (saved_ >= 0 && dup2(scratch_, fd) < 0) {
     const int cause = errno;
     close(saved_);
@@ -149,56 +175,64 @@ SetAside::SetAside(int fd) : fd_(fd) {
 
 SetAside::~SetAside() {
   std::string ignored;
-  restore(ignored);
+  bool over;
+  restore(ignored, over);
   if (scratch_ >= 0) close(scratch_);
 }
 
-bool SetAside::restore(std::string &text) {
+bool SetAside::restore(std::string &text, bool &over) {
+  over = false;
   if (saved_ < 0) return true;
   const bool back = dup2(saved_, fd_) >= 0;
   int cause = errno;
   close(saved_);
   saved_ = -1;
-  char buffer[4096];
-  ssize_t n;
-  off_t at = 0;
-  while ((n = pread(scratch_, buffer, sizeof buffer, at)) > 0) {
-    text.append(buffer, static_cast<size_t>(n));
-    at += n;
-  }
-  if (n < 0 && back) cause = errno;
+  // The scratch file shares its offset with fd: the offset is what was written.
+  const long written = lseek(scratch_, 0, SEEK_CUR);
+  over = written > static_cast<long>(keep_);
+  text.resize(written < 0 ? 0 : std::min(static_cast<size_t>(written), keep_));
+  size_t got = 0;
+  int n = lseek(scratch_, 0, SEEK_SET) == 0 ? 1 : -1;
+  while (got < text.size() && (n = read(scratch_, text.data() + got, static_cast<unsigned>(text.size() - got))) > 0)
+    got += static_cast<size_t>(n);
+  if ((written < 0 || n < 0) && back) cause = errno;
+  text.resize(got);
   errno = cause;
-  return back && n == 0;
+  return back && written >= 0 && n >= 0;
 }
 
 bool read_image(const std::string &path, Area &area, std::string &error) {
   const std::string name = "image '" + path + "'";
-  const int fd = open_now(path, O_RDONLY);
-  if (fd < 0) {
-    error = "cannot read " + name + ": " + reason();
-    return false;
-  }
-  struct stat st {};
-  const bool known = fstat(fd, &st) == 0;
-  if (known && S_ISREG(st.st_mode) && st.st_size != static_cast<off_t>(area.size())) {
+  // Not waiting for a writer of a FIFO: with none, the first read ends.
+#ifdef O_NONBLOCK
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | open_flags);
+  if (fd >= 0 && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
     close(fd);
-    error = name + " is " + std::to_string(st.st_size) + " bytes long, not " + std::to_string(area.size());
+    fd = -1;
+  }
+#else
+  const int fd = open(path.c_str(), O_RDONLY | open_flags);
+#endif
+  if (fd < 0) {
+    errno = open_failure(path);
+    error = "cannot read " + name + ": " + reason();
     return false;
   }
   // One byte more than an area tells a longer input from a whole one.
   unsigned char bytes[ZORIVEL_AREA_SIZE + 1];
   size_t got = 0;
-  ssize_t n = 1;
-  while (got < sizeof bytes && (n = read(fd, bytes + got, sizeof bytes - got)) != 0) {
+  int n = 1;
+  while (got < sizeof bytes && (n = read(fd, bytes + got, static_cast<unsigned>(sizeof bytes - got))) != 0) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) break;
     got += static_cast<size_t>(n);
   }
   const std::string failure = n < 0 ? reason() : "";
   close(fd);
+  std::error_code unknown;
   if (n < 0)
     error = "cannot read " + name + ": " + failure;
-  else if (got == 0 && known && S_ISFIFO(st.st_mode))
+  else if (got == 0 && std::filesystem::is_fifo(path, unknown))
     error = "cannot read " + name + ": no process writes to it";
   else if (got != area.size())
     error = got > area.size() ? name + " is longer than " + std::to_string(area.size()) + " bytes"
@@ -210,40 +244,37 @@ bool read_image(const std::string &path, Area &area, std::string &error) {
 }
 
 bool write_image(const std::string &path, const Area &area, std::string &error) {
-  const auto failed = [&](const std::string &why) {
-    error = "cannot write dump '" + path + "': " + why;
+  const std::string name = "dump '" + path + "'";
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | open_flags, 0666);
+  if (fd < 0) {
+    error = errno == EEXIST ? name + " exists: remove it first, or write the image to standard "
+                                     "output with --format raw"
+                            : "cannot write " + name + ": " + reason();
     return false;
-  };
-  const bool descriptor_path = names_a_descriptor(path);
+  }
   struct stat st {};
-  const bool exists = stat(path.c_str(), &st) == 0;
-  if (!exists && errno != ENOENT) return failed(reason());
-  if (const int fd = exists ? standard_descriptor_of(st) : -1; fd >= 0) return write_all(fd, area) || failed(reason());
-  if (const std::string refused = link_refused(path); !refused.empty()) return failed(refused);
-
-  if (descriptor_path || (exists && !S_ISREG(st.st_mode))) {
-    // O_APPEND: another process's file is added to, never overwritten.
-    const int out = open_now(path, O_WRONLY | O_APPEND);
-    if (out < 0) return failed(errno == ENXIO ? "no process reads it" : reason());
-    const bool written = write_all(out, area);
-    const int cause = errno;
-    if (close(out) != 0 && written) return failed(reason());
-    errno = cause;
-    return written || failed(reason());
+  size_t done = 0;
+  int n = 1;
+  // Windows opens a device (NUL, CON) as if it were new.
+  const bool made = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  while (made && done < area.size() && (n = write(fd, area.data() + done, static_cast<unsigned>(area.size() - done))) != 0) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) break;
+    done += static_cast<size_t>(n);
   }
-  if (!exists) {
-    // A new file, as open with O_CREAT would make it.
-    const mode_t mask = umask(0);
-    umask(mask);
-    return replace(path, 0666 & ~mask, area) || failed(reason());
+  int cause = done == area.size() ? 0 : n < 0 ? errno : EIO;
+  if (close(fd) != 0 && cause == 0) cause = errno;
+  if (!made) {
+    error = name + " names a device: the image is written to a new file, or to standard output "
+                   "with --format raw";
+    return false;
   }
-  // Through a symbolic link the file it names is replaced, not the link.
-  std::error_code unresolved;
-  const std::filesystem::path real = std::filesystem::canonical(path, unresolved);
-  const std::string target = unresolved ? path : real.string();
-  // A rename would replace a file that may not be written to.
-  if (access(target.c_str(), W_OK) != 0) return failed(reason());
-  return replace(target, st.st_mode & 07777, area) || failed(reason());
+  if (cause == 0) return true;
+  // The file made here, not whole: it goes.
+  std::remove(path.c_str());
+  errno = cause;
+  error = "cannot write " + name + ": " + reason();
+  return false;
 }
 
 bool finish_output(std::string_view text, std::string &error) {
@@ -254,8 +285,7 @@ bool finish_output(std::string_view text, std::string &error) {
   const bool closed = std::fclose(stdout) == 0;
   if (written && flushed && closed) return true;
   const int cause = written && flushed ? errno : saved;
-  error = std::string("cannot write standard output: ") +
-          (cause != 0 ? std::strerror(cause) : "write failed");
+  error = std::string("cannot write standard output: ") + (cause != 0 ? std::strerror(cause) : "write failed");
   return false;
 }
 
