@@ -169,8 +169,8 @@ inline constexpr size_t module_output_max = 64 * 1024;
 
 }  // namespace zorivel::inspect
 
-// What the inspector asks of the operating system (system.cpp), the calls
-// that differ between POSIX and Windows kept there in one place.
+// What the inspector asks of the operating system (system.cpp, where the
+// calls that differ between POSIX and Windows are kept in one place).
 namespace zorivel::inspect::sys {
 
 #ifdef _WIN32
@@ -182,77 +182,49 @@ inline constexpr const char *module_suffix = ".so";
 #endif
 inline constexpr int standard_output = 1, standard_error = 2;
 
-// A closed pipe or a file-size limit makes a write fail (EPIPE, EFBIG) and
-// be reported, not end the process: SIGPIPE and SIGXFSZ are ignored before
-// the runtime starts, which installs no handler for an ignored signal. On
-// Windows, standard output and error are put in binary mode.
+// Called first: SIGPIPE and SIGXFSZ ignored, so that a closed pipe or a
+// file-size limit makes a write fail and be reported (the runtime installs
+// no handler for an ignored signal); on Windows, binary standard streams.
 void prepare_streams();
-
 bool descriptor_open(int fd);
-// Sets the variable name to value, or removes it where value is null.
-void set_environment(const char *name, const char *value);
+void set_environment(const char *name, const char *value);  // null removes it
+std::string program_folder();  // empty when it cannot be told
+std::string load_failure(const std::string &file);  // the loader's reason, empty when it loads
+std::string file_of(const void *address);  // the loaded module's file that holds address
+std::string reason();  // errno's text
+int duplicate(int fd);  // not inherited by children; -1 with errno set
+void release(int fd);
 
-// The folder of the running program, or empty when it cannot be told.
-std::string program_folder();
-
-// The loader's reason why file cannot be loaded (empty when it can be).
-std::string load_failure(const std::string &file);
-
-// The file of the loaded module that holds address, or empty.
-std::string file_of(const void *address);
-
-// The reason for the last failed call (errno's text).
-std::string reason();
-
-// While it lives, what is written to descriptor fd goes to a scratch file
-// instead, of which restore keeps the first `keep` bytes: on Linux a memory
-// file that cannot grow past twice that, elsewhere a temporary file.
+// While it lives, what is written to descriptor fd goes to a scratch file:
+// on Linux a memory file that cannot grow past twice keep bytes, elsewhere
+// a temporary file. restore puts fd back and gives the first keep bytes
+// written, over set when there were more; false, with errno set, when
+// either fails. ok() is false, with errno set, when fd was not set aside.
 class SetAside {
  public:
   SetAside(int fd, size_t keep);
   SetAside(const SetAside &) = delete;
   SetAside &operator=(const SetAside &) = delete;
   ~SetAside();
-  // False, with errno set, when fd could not be set aside.
   bool ok() const { return saved_ >= 0; }
-  // Puts fd back and sets text to what was written meanwhile, and over when
-  // that was more than keep bytes. False, with errno set, when either
-  // fails. Safe to call once more (it does nothing).
-  bool restore(std::string &text, bool &over);
+  bool restore(std::string &text, bool &over);  // once; later calls do nothing
 
  private:
-  int fd_;
+  int fd_, scratch_, saved_ = -1;
   size_t keep_;
-  int scratch_ = -1;
-  int saved_ = -1;
-};
-
-// A descriptor kept unused while it lives, for a later open to have.
-class Spare {
- public:
-  Spare();
-  Spare(const Spare &) = delete;
-  Spare &operator=(const Spare &) = delete;
-  ~Spare();
-  bool ok() const { return fd_ >= 0; }  // false, with errno set, when none was free
-
- private:
-  int fd_;
 };
 
 // Reads the image at path into area, in constant memory: at most one byte
-// more than an area is read, of a file, pipe or device alike, and a FIFO
-// with no writer is an error at once. On failure area is unspecified,
-// error is set (naming the file) and the result is false.
+// more than an area, of a file, pipe or device alike; a FIFO with no writer
+// is an error at once. False, with error set (naming the file), on failure.
 bool read_image(const std::string &path, Area &area, std::string &error);
 
-// Writes area to a new file at path: a name that exists already, of any
-// kind, is refused and left as it is. A failed write removes the file it
-// made. False, with error set, on failure.
+// Writes area to a new file at path: a name that exists, of any kind, is
+// refused and left as it is; a failed write removes the file it made.
 bool write_image(const std::string &path, const Area &area, std::string &error);
 
-// Writes text to standard output, flushes and closes it. Returns false and
-// sets error (with the reason) when any of them fails.
+// Writes text to standard output, flushes and closes it; false, with error
+// set, when any of them fails.
 bool finish_output(std::string_view text, std::string &error);
 
 }  // namespace zorivel::inspect::sys

@@ -184,19 +184,20 @@ std::optional<CallOutcome> call_module(const std::optional<std::string> &module_
   // shown escaped. One descriptor more is kept for the loader until the
   // resolve: too few descriptors end the run here, not as a module that
   // cannot be loaded.
-  std::optional<sys::Spare> spare;
+  int spare = sys::duplicate(sys::standard_output);
   std::optional<sys::SetAside> held, aside;
-  const bool set = spare.emplace().ok() && held.emplace(sys::standard_output, module_output_max).ok() &&
+  const bool set = spare >= 0 && held.emplace(sys::standard_output, module_output_max).ok() &&
                    (!registered || !sys::descriptor_open(sys::standard_error) ||
                     aside.emplace(sys::standard_error, module_output_max).ok());
   if (!set) {
     failure = {exit_output, "cannot set standard output and error aside during the call: " + sys::reason()};
+    if (spare >= 0) sys::release(spare);
     return std::nullopt;
   }
   running = {aside ? &*aside : nullptr, registered ? Stage::starting : Stage::idle};
   cob_init(argc, argv);
   if (registered) running.stage = Stage::calling;
-  spare.reset();
+  sys::release(spare);
   void *resolved = resolve(*folders, outcome.module_path, failure);
   if (resolved != nullptr) {
     // A value the module must overwrite, so an unwritten result word shows.

@@ -1,8 +1,7 @@
-// The operating system's part. The steps are the same on both systems,
-// through the C runtime's POSIX names (MinGW-w64's msvcrt has them); the
-// few calls that differ are in the first block. On Windows every file is
-// opened in binary mode: in text mode a 0x0A byte would be written as
-// 0x0D 0x0A.
+// The operating system's part: first the calls that differ between POSIX
+// and Windows, then the steps both take through the C runtime's POSIX
+// names (MinGW-w64's msvcrt has them). On Windows every file is opened in
+// binary mode: in text mode a 0x0A byte would be written as 0x0D 0x0A.
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -27,23 +26,19 @@
 
 namespace zorivel::inspect::sys {
 
-namespace {
-
 #ifdef _WIN32
-constexpr int open_flags = _O_BINARY | _O_NOINHERIT;
+static constexpr int open_flags = _O_BINARY | _O_NOINHERIT;
 
-std::string windows_reason(DWORD code) {
+static std::string windows_reason(DWORD code) {
   char text[512];
-  DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
-                           text, sizeof text, nullptr);
-  while (n > 0 && (text[n - 1] == '\n' || text[n - 1] == '\r' || text[n - 1] == ' ' || text[n - 1] == '.')) --n;
+  DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text,
+                           sizeof text, nullptr);
+  while (n > 0 && std::strchr("\r\n .", text[n - 1]) != nullptr) --n;
   return n > 0 ? std::string(text, n) : "error " + std::to_string(code);
 }
 
-int duplicate(int fd) { return _dup(fd); }
-
 // No memory file: a temporary file that the system deletes once closed.
-int scratch_file(size_t) {
+static int scratch_file(size_t) {
   char folder[MAX_PATH], name[MAX_PATH];
   const DWORD n = GetTempPathA(sizeof folder, folder);
   if (n == 0 || n >= sizeof folder || GetTempFileNameA(folder, "zor", 0, name) == 0) {
@@ -53,20 +48,50 @@ int scratch_file(size_t) {
   return _open(name, _O_RDWR | _O_TRUNC | _O_TEMPORARY | _O_SHORT_LIVED | open_flags);
 }
 
-// A folder cannot be opened as a file: say so, as POSIX does.
-int open_failure(const std::string &path) {
+// A folder cannot be opened as a file: said as POSIX says it.
+static int open_failure(const std::string &path) {
   std::error_code unknown;
   return errno == EACCES && std::filesystem::is_directory(path, unknown) ? EISDIR : errno;
 }
-#else
-constexpr int open_flags = O_CLOEXEC | O_NOCTTY;
 
-int duplicate(int fd) { return fcntl(fd, F_DUPFD_CLOEXEC, 3); }
+void prepare_streams() {
+  _setmode(standard_output, _O_BINARY);
+  _setmode(standard_error, _O_BINARY);
+}
+
+bool descriptor_open(int fd) { return _get_osfhandle(fd) != -1; }
+void set_environment(const char *name, const char *value) { _putenv_s(name, value != nullptr ? value : ""); }
+int duplicate(int fd) { return _dup(fd); }
+
+std::string program_folder() {
+  char self[MAX_PATH];
+  const DWORD n = GetModuleFileNameA(nullptr, self, sizeof self);
+  return n == 0 || n == sizeof self ? "" : std::filesystem::path(std::string(self, n)).parent_path().string();
+}
+
+std::string load_failure(const std::string &file) {
+  HMODULE module = LoadLibraryA(file.c_str());
+  if (module == nullptr) return windows_reason(GetLastError());
+  FreeLibrary(module);
+  return {};
+}
+
+std::string file_of(const void *address) {
+  HMODULE module = nullptr;
+  char file[MAX_PATH];
+  if (GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                         static_cast<LPCSTR>(address), &module) == 0)
+    return {};
+  const DWORD n = GetModuleFileNameA(module, file, sizeof file);
+  return n == 0 || n == sizeof file ? std::string() : std::string(file, n);
+}
+#else
+static constexpr int open_flags = O_CLOEXEC | O_NOCTTY;
 
 // A memory file sealed at twice keep bytes: past that a write fails, so
-// whatever the module prints costs no more memory (and no file, so TMPDIR
-// and a full or read-only /tmp do not matter).
-int scratch_file(size_t keep) {
+// whatever the module prints costs no more memory (and no file is made, so
+// TMPDIR and a full or read-only /tmp do not matter).
+static int scratch_file(size_t keep) {
   const int fd = memfd_create("zorivel-inspect", MFD_CLOEXEC | MFD_ALLOW_SEALING);
   if (fd >= 0 && (ftruncate(fd, static_cast<off_t>(2 * keep)) != 0 ||
                   fcntl(fd, F_ADD_SEALS, F_SEAL_GROW | F_SEAL_SHRINK) != 0)) {
@@ -78,91 +103,43 @@ int scratch_file(size_t keep) {
   return fd;
 }
 
-int open_failure(const std::string &) { return errno; }
-#endif
-
-}  // namespace
+static int open_failure(const std::string &) { return errno; }
 
 void prepare_streams() {
-#ifdef _WIN32
-  _setmode(standard_output, _O_BINARY);
-  _setmode(standard_error, _O_BINARY);
-#else
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
-#endif
 }
 
-bool descriptor_open(int fd) {
-#ifdef _WIN32
-  return _get_osfhandle(fd) != -1;
-#else
-  return fcntl(fd, F_GETFD) != -1;
-#endif
-}
-
+bool descriptor_open(int fd) { return fcntl(fd, F_GETFD) != -1; }
 void set_environment(const char *name, const char *value) {
-#ifdef _WIN32
-  _putenv_s(name, value != nullptr ? value : "");  // empty removes it
-#else
-  if (value != nullptr)
-    setenv(name, value, 1);
-  else
-    unsetenv(name);
-#endif
+  static_cast<void>(value != nullptr ? setenv(name, value, 1) : unsetenv(name));
 }
+int duplicate(int fd) { return fcntl(fd, F_DUPFD_CLOEXEC, 3); }
 
 std::string program_folder() {
-#ifdef _WIN32
-  char self[MAX_PATH];
-  const DWORD n = GetModuleFileNameA(nullptr, self, sizeof self);
-  if (n == 0 || n == sizeof self) return {};
-  return std::filesystem::path(std::string(self, n)).parent_path().string();
-#else
   std::error_code failed;
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", failed);
   return failed || !self.is_absolute() ? std::string() : self.parent_path().string();
-#endif
 }
 
 std::string load_failure(const std::string &file) {
-#ifdef _WIN32
-  HMODULE module = LoadLibraryA(file.c_str());
-  if (module == nullptr) return windows_reason(GetLastError());
-  FreeLibrary(module);
-  return {};
-#else
   void *handle = dlopen(file.c_str(), RTLD_LAZY | RTLD_LOCAL);
   const char *why = handle == nullptr ? dlerror() : nullptr;
   if (handle != nullptr) dlclose(handle);
   return why != nullptr ? why : "";
-#endif
 }
 
 std::string file_of(const void *address) {
-#ifdef _WIN32
-  HMODULE module = nullptr;
-  char file[MAX_PATH];
-  if (GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                         static_cast<LPCSTR>(address), &module) == 0)
-    return {};
-  const DWORD n = GetModuleFileNameA(module, file, sizeof file);
-  return n == 0 || n == sizeof file ? std::string() : std::string(file, n);
-#else
   Dl_info info{};
   return dladdr(address, &info) != 0 && info.dli_fname != nullptr ? info.dli_fname : "";
-#endif
 }
+#endif
 
 std::string reason() { return std::strerror(errno); }
 
-Spare::Spare() : fd_(duplicate(standard_output)) {}
-Spare::~Spare() {
-  if (fd_ >= 0) close(fd_);
-}
+void release(int fd) { close(fd); }
 
-SetAside::SetAside(int fd, size_t keep) : fd_(fd), keep_(keep) {
-  scratch_ = scratch_file(keep);
+SetAside::SetAside(int fd, size_t keep) : fd_(fd), scratch_(scratch_file(keep)), keep_(keep) {
   if (scratch_ < 0) return;
   saved_ = duplicate(fd);
   if (saved_ >= 0 && dup2(scratch_, fd) < 0) {
