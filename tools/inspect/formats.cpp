@@ -51,17 +51,7 @@ std::string number(const Field &field) {
 // The module's own line, first in the table and hex formats as in a batch
 // job's output (JSON has it as summary_line, so its output is one object),
 // escaped as every other text from outside.
-std::string module_line(const Report &report) {
-  std::string out;
-  const std::string_view text = report.call ? std::string_view(report.call->output) : "";
-  for (size_t start = 0, end; start < text.size(); start = end + 1) {
-    end = std::min(text.find('\n', start), text.size());
-    std::string_view line = text.substr(start, end - start);
-    if (line.ends_with('\r')) line.remove_suffix(1);  // DISPLAY's line end on Windows
-    out += printable(line) + "\n";
-  }
-  return out;
-}
+std::string module_line(const Report &report) { return report.call ? printable_lines(report.call->output) : ""; }
 
 int32_t result_word(const CallOutcome &call) {
   return static_cast<int32_t>(zorivel_load_be32(call.result_bytes.data()));

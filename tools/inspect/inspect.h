@@ -51,8 +51,7 @@ AreaView decode(const Area &area);
 std::vector<Field> fields_in_order(const AreaView &area);
 
 struct Difference {
-  Field image;
-  Field module;
+  Field image, module;
 };
 
 // The fields, in byte order, whose bytes differ between image and module.
@@ -63,6 +62,9 @@ std::vector<Difference> differences(const AreaView &image, const AreaView &modul
 // path or a message on Windows, where '\' separates folders, a backslash
 // is kept as it is.
 std::string printable(std::string_view text, bool path = false);
+// Each line of text printable and ending in '\n' (a CR before its LF, as
+// DISPLAY ends a line on Windows, dropped).
+std::string printable_lines(std::string_view text);
 
 // What a run shows, and the formats it is shown in.
 

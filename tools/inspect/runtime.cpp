@@ -39,10 +39,7 @@ void show_runtime_errors() {
   bool over = false;
   running.errors->restore(text, over);
   running.errors = nullptr;
-  for (size_t start = 0, end; start < text.size(); start = end + 1) {
-    end = std::min(text.find('\n', start), text.size());
-    std::fprintf(stderr, "%s\n", printable(std::string_view(text).substr(start, end - start)).c_str());
-  }
+  std::fputs(printable_lines(text).c_str(), stderr);
   if (over) std::fprintf(stderr, "zorivel-inspect: the runtime's messages are cut at %zu bytes\n", module_output_max);
 }
 
