@@ -19,8 +19,8 @@ Environment (set by tests/tools/CMakeLists.txt):
   ZORIVEL_FAKE_VERSION_LIBRARY  preloaded, answers a libcob version of
                       ZORIVEL_FAKE_VERSION (fake_version.c)
 
-A group whose every case skipped exits with 77, CTest's skip code; a case
-that CI must be able to run fails instead where CI=true.
+A case that cannot run here skips (tests/common/skip.py): the groups that
+may skip are CTest tests of their own, reported Skipped with the reason.
 
 Run one group: python3 inspect_test.py JsonAfterCall
 """
@@ -55,6 +55,7 @@ ON_WINDOWS = bool(EMULATOR) and INSPECTOR.endswith(".exe")
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
 import oracle  # noqa: E402  (the tests' one source of the expected area)
+import skip  # noqa: E402  (the suite's skip convention)
 
 # What the area holds after a call and the summary line, from the oracle.
 SUMMARY = oracle.LINE
@@ -890,14 +891,6 @@ class Check(Case):
                 self.assertNotIn(b"ZORIVEL:", done.stdout)
 
 
-def skip_or_fail(case, reason, ci_can_run):
-    """A case that cannot run here skips with its reason; under CI=true it
-    fails where CI can run it."""
-    if ci_can_run and os.environ.get("CI") == "true":
-        case.fail(reason)
-    case.skipTest(reason)
-
-
 def in_mount_namespace(script, command, **kwargs):
     """command run by sh after script in a mount namespace of its own (as a
     user who is not root, inside a user namespace as well)."""
@@ -926,7 +919,7 @@ class CallFaults(Case):
     def setUp(self):
         super().setUp()
         if not FIXTURE_DIR:
-            skip_or_fail(self, "no fixture module: it is built for Linux hosts", False)
+            skip.case("no fixture module: it is built for Linux hosts", anywhere=True)
 
     def test_the_module_s_faults(self):
         ended = "the module or the libcob runtime ended the process during the call"
@@ -960,7 +953,7 @@ class RuntimeRange(Case):
 
     def test_versions_at_both_ends(self):
         if not FAKE_VERSION:
-            skip_or_fail(self, "no preloadable version answer: it is built for Linux hosts", False)
+            skip.case("no preloadable version answer: it is built for Linux hosts", anywhere=True)
         low = tuple(int(n) for n in COB_MIN.split("."))
         high = tuple(int(n) for n in COB_BELOW.split("."))
         below_low = "%d.%d.9" % (low[0], low[1] - 1) if low[1] else "%d.99.0" % (low[0] - 1)
@@ -987,8 +980,8 @@ class OldRuntime(Case):
 
     def test_runtime_older_than_the_range(self):
         if not OLD_LIBCOB:
-            skip_or_fail(self, os.environ.get("ZORIVEL_OLD_LIBCOB_MISSING", "no libcob older than " + COB_MIN),
-                         os.environ.get("ZORIVEL_OLD_LIBCOB_MUST_RUN") == "1")
+            skip.case(os.environ.get("ZORIVEL_OLD_LIBCOB_MISSING", "no libcob older than " + COB_MIN),
+                      anywhere=os.environ.get("ZORIVEL_OLD_LIBCOB_MUST_RUN") != "1")
         major, minor, patch = ctypes.c_int(0), ctypes.c_int(0), ctypes.c_int(0)
         ctypes.CDLL(OLD_LIBCOB).set_libcob_version(ctypes.byref(major), ctypes.byref(minor),
                                                    ctypes.byref(patch))
@@ -1009,8 +1002,8 @@ class WithoutProc(Case):
         hide = "mount -t tmpfs none /proc"
         probe = in_mount_namespace(hide, ["true"])
         if probe.returncode != 0:
-            skip_or_fail(self, "no mount namespace to hide /proc in: %s" % probe.stderr.decode().strip(),
-                         os.geteuid() == 0)
+            skip.case("no mount namespace to hide /proc in: %s" % probe.stderr.decode().strip(),
+                      anywhere=os.geteuid() != 0)
         work = self.path("shared/work")
         os.makedirs(work)
         # Where the build's and the installation's relative folders lead.
@@ -1037,8 +1030,8 @@ class ReadOnlyTmp(Case):
         readonly = "mount --bind /tmp /tmp && mount -o remount,bind,ro /tmp"
         probe = in_mount_namespace(readonly, ["true"])
         if probe.returncode != 0:
-            skip_or_fail(self, "no mount namespace for a read-only /tmp: %s" % probe.stderr.decode().strip(),
-                         os.geteuid() == 0)
+            skip.case("no mount namespace for a read-only /tmp: %s" % probe.stderr.decode().strip(),
+                      anywhere=os.geteuid() != 0)
         done = in_mount_namespace(readonly, [*EMULATOR, INSPECTOR, "--format", "json"], cwd=self.dir)
         self.assertEqual(done.returncode, 0, done.stderr)
         self.assertEqual(json.loads(done.stdout)["summary_line"], SUMMARY)
@@ -1056,7 +1049,7 @@ class Windows(Case):
     def setUp(self):
         super().setUp()
         if not ON_WINDOWS:
-            self.skipTest("the Windows inspector's cases")
+            skip.case("the Windows inspector's cases", anywhere=True)
 
     def test_native_folder_names(self):
         native, missing = windows_path(MODULE_DIR), windows_path(self.path("missing"))
@@ -1096,16 +1089,5 @@ class Windows(Case):
             self.assertEqual(f.read(), crafted)
 
 
-def main():
-    if len(sys.argv) != 2:
-        sys.exit("usage: inspect_test.py GROUP")
-    suite = unittest.defaultTestLoader.loadTestsFromName(sys.argv[1], sys.modules[__name__])
-    result = unittest.TextTestRunner(verbosity=2).run(suite)
-    if not result.wasSuccessful():
-        return 1
-    # Every case of the group skipped: CTest's skip code.
-    return 77 if result.testsRun and len(result.skipped) == result.testsRun else 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    skip.main()
