@@ -240,21 +240,13 @@ std::string render_raw(const Report &report) {
 constexpr std::array<Format, 4> table{{
     {"table", "sections with aligned columns", render_table},
     {"json",
-     "one JSON object (source, module, runtime,\n"
-     "return_value, result_word, result_bytes and the\n"
-     "module's summary_line when a call was made; counts,\n"
-     "tariff_plans, call_detail_records and trailer keyed\n"
-     "by field name), nothing else on standard output",
+     "one JSON object (source, module, runtime, return_value, result_word, result_bytes and the module's "
+     "summary_line when a call was made; counts, tariff_plans, call_detail_records and trailer keyed by "
+     "field name), nothing else on standard output",
      render_json},
-    {"hex",
-     "one line per field, all 577 bytes in byte order:\n"
-     "offset (decimal), field name with entry number, bytes\n"
-     "in hex, decoded value",
-     render_hex},
-    {"raw",
-     "the 577 bytes of the area image alone, for a\n"
-     "redirection or a pipe (not with --check)",
-     render_raw},
+    {"hex", "one line per field, all 577 bytes in byte order: offset (decimal), field name with entry number, "
+     "bytes in hex, decoded value", render_hex},
+    {"raw", "the 577 bytes of the area image alone, for a redirection or a pipe (not with --check)", render_raw},
 }};
 
 }  // namespace

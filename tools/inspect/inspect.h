@@ -18,7 +18,6 @@ namespace zorivel::inspect {
 
 // The area decoded with the layout of area/commonmemory.h: what the bytes
 // hold, checked against nothing the module is meant to write.
-
 using Area = std::array<unsigned char, ZORIVEL_AREA_SIZE>;
 
 // One field. entry is its entry number in its table, from 1 (0 outside a
@@ -46,9 +45,7 @@ struct AreaView {
 };
 
 AreaView decode(const Area &area);
-
-// Every field of the view in byte order, all 577 bytes.
-std::vector<Field> fields_in_order(const AreaView &area);
+std::vector<Field> fields_in_order(const AreaView &area);  // all 577 bytes
 
 struct Difference {
   Field image, module;
@@ -58,16 +55,14 @@ struct Difference {
 std::vector<Difference> differences(const AreaView &image, const AreaView &module);
 
 // text with every byte outside printable ASCII written as \xNN, and a
-// backslash as \\, so that no byte can act as a terminal control. For a
-// path or a message on Windows, where '\' separates folders, a backslash
-// is kept as it is.
+// backslash as \\, so that no byte can act as a terminal control; a path
+// or a message on Windows, where '\' separates folders, keeps it as it is.
 std::string printable(std::string_view text, bool path = false);
-// Each line of text printable and ending in '\n' (a CR before its LF, as
-// DISPLAY ends a line on Windows, dropped).
+// Each line of text printable, ending in '\n' (a CR before it dropped: so
+// DISPLAY ends a line on Windows).
 std::string printable_lines(std::string_view text);
 
 // What a run shows, and the formats it is shown in.
-
 struct CallOutcome {
   std::string module_path;      // the file the runtime loaded
   std::string runtime_version;  // "3.2.0"
@@ -80,48 +75,41 @@ struct Report {
   std::optional<CallOutcome> call;  // empty for an image read from a file
   std::string image_path;           // the file, when an image was read
   AreaView area;                    // the image's area, else the call's
-  // With --check: the fields in which the image differs from the call's area.
-  std::optional<std::vector<Difference>> differences;
+  std::optional<std::vector<Difference>> differences;  // with --check
 };
 
-// render gives the whole of a report's standard output; with differences
-// in the report, they are shown instead of the area. Names and text from
-// outside are escaped (printable) or, in JSON, written in ASCII.
+// render gives a report's whole standard output, the differences instead
+// of the area when the report has them. Names and text from outside are
+// escaped (printable) or, in JSON, written in ASCII.
 struct Format {
   const char *name;
-  const char *description;  // for --help and the manual page; lines end in '\n'
+  const char *description;  // for --help and the manual page
   std::string (*render)(const Report &report);
 };
 
-// Every format; the first is the default.
-std::span<const Format> formats();
+std::span<const Format> formats();  // the first is the default
 bool is_raw(const Format &format);  // the area's bytes alone
 
 // The command line. The options and exit codes are kept as data, from
 // which both --help and the manual page are made.
-
 struct Options {
   const Format *format = &formats()[0];
-  std::optional<std::string> image;       // decode this file instead of calling
-  std::optional<std::string> dump;        // write the area image here
-  std::optional<std::string> module_dir;  // where the module is looked for
-  bool check = false;                     // compare image with a call's area
-  bool help = false;
+  std::optional<std::string> image, dump, module_dir;
+  bool check = false, help = false;
 };
 
 enum ExitCode {
-  exit_ok = 0,
-  exit_module_not_found = 1,
-  exit_usage = 2,
-  exit_runtime_unsupported = 3,
-  exit_image_file = 4,
-  exit_output = 5,
-  exit_differs = 6,
-  exit_runtime_settings = 7,
-  exit_call_failed = 8,
+  exit_ok,
+  exit_module_not_found,
+  exit_usage,
+  exit_runtime_unsupported,
+  exit_image_file,
+  exit_output,
+  exit_differs,
+  exit_runtime_settings,
+  exit_call_failed,
 };
 
-// One option as --help and the manual page describe it.
 struct OptionDoc {
   const char *long_name;
   char short_name;    // 0 for none
@@ -131,24 +119,18 @@ struct OptionDoc {
 };
 
 std::span<const OptionDoc> option_docs();
-std::string option_text(const OptionDoc &doc);  // lines separated by '\n'
-// The text of each exit code, indexed by the code.
-std::span<const char *const> exit_code_docs();
-// Each form of the command line after the program's name.
-std::vector<std::string> usage_forms();
+std::string option_text(const OptionDoc &doc);
+std::span<const char *const> exit_code_docs();  // indexed by the code
+std::vector<std::string> usage_forms();         // after the program's name
 extern const char *const help_description;
 
 // Why the runtime cannot use folder as a module's folder, or empty.
 std::string folder_problem(std::string_view folder);
-
-// Parses argv; on a usage error returns nothing and sets error.
+// On a usage error returns nothing and sets error.
 std::optional<Options> parse_options(int argc, char **argv, std::string &error);
-
-// The --help text; module_folder is searched when neither --module-dir nor
-// COB_LIBRARY_PATH names one (empty: the program cannot tell its folder).
+// The --help text, with the folder searched when nothing names one (empty:
+// none, the program cannot tell its own folder).
 std::string usage(const std::string &module_folder);
-
-// The libcob runtime's call of ZORIVEL.
 
 // Why a run ends early: the exit code and a message (escaped when shown).
 struct Failure {
@@ -156,14 +138,14 @@ struct Failure {
   std::string message;
 };
 
-// Calls ZORIVEL from native code, outside any COBOL program, with a 4-byte
-// parameter, and copies the area into area. The module is looked for in
-// module_dir when given, else in each folder of COB_LIBRARY_PATH in turn,
-// else in default_folder (none when it is empty). What the module writes
-// to standard output is kept in the outcome, up to module_output_max
-// bytes; what the runtime writes to standard error is shown escaped. Fails
-// before the runtime starts when the runtime in use is outside the
-// supported range or its settings are more than it handles.
+// Calls ZORIVEL through the runtime as native code does, outside any COBOL
+// program, with a 4-byte parameter, and copies the area into area. The
+// module is looked for in module_dir when given, else in each folder of
+// COB_LIBRARY_PATH, else in default_folder (none when it is empty). The
+// module's standard output is kept in the outcome, up to module_output_max
+// bytes; the runtime's standard error is shown escaped. Fails before the
+// runtime starts when it is outside the supported range or its settings
+// are more than it handles.
 std::optional<CallOutcome> call_module(const std::optional<std::string> &module_dir,
                                        const std::string &default_folder, int argc, char **argv,
                                        Area &area, Failure &failure);
@@ -190,11 +172,11 @@ inline constexpr int standard_output = 1, standard_error = 2;
 void prepare_streams();
 bool descriptor_open(int fd);
 void set_environment(const char *name, const char *value);  // null removes it
-std::string program_folder();  // empty when it cannot be told
+std::string program_folder();                       // empty when it cannot be told
 std::string load_failure(const std::string &file);  // the loader's reason, empty when it loads
-std::string file_of(const void *address);  // the loaded module's file that holds address
-std::string reason();  // errno's text
-int duplicate(int fd);  // not inherited by children; -1 with errno set
+std::string file_of(const void *address);           // the loaded module's file that holds address
+std::string reason();                               // errno's text
+int duplicate(int fd);                              // not inherited; -1 with errno set
 void release(int fd);
 
 // While it lives, what is written to descriptor fd goes to a scratch file:
@@ -218,16 +200,11 @@ class SetAside {
 
 // Reads the image at path into area, in constant memory: at most one byte
 // more than an area, of a file, pipe or device alike; a FIFO with no writer
-// is an error at once. False, with error set (naming the file), on failure.
+// is an error at once.
 bool read_image(const std::string &path, Area &area, std::string &error);
-
 // Writes area to a new file at path: a name that exists, of any kind, is
 // refused and left as it is; a failed write removes the file it made.
 bool write_image(const std::string &path, const Area &area, std::string &error);
-
-// Writes text to standard output, flushes and closes it; false, with error
-// set, when any of them fails.
-bool finish_output(std::string_view text, std::string &error);
 
 }  // namespace zorivel::inspect::sys
 

@@ -5,7 +5,9 @@
 // relative to the program's own (tools/CMakeLists.txt). A program that
 // cannot tell its own folder has no default: a folder relative to the
 // working one would load whatever module lies there.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -29,9 +31,17 @@ int fail(int code, const std::string &message) {
   return code;
 }
 
+// Writes text to standard output, flushes and closes it: code, or exit 5
+// when any of them fails.
 int shown(const std::string &text, int code) {
-  std::string error;
-  return sys::finish_output(text, error) ? code : fail(exit_output, error);
+  errno = 0;
+  const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+  const bool flushed = written && std::fflush(stdout) == 0;
+  const int saved = errno;
+  if (std::fclose(stdout) == 0 && flushed) return code;
+  const int cause = flushed ? errno : saved;
+  return fail(exit_output, std::string("cannot write standard output: ") +
+                               (cause != 0 ? std::strerror(cause) : "write failed"));
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ int main(int argc, char **argv) {
                      "\" \"User Commands\"\n.SH NAME\nzorivel\\-inspect \\- call ZORIVEL and show the "
                      "COMMONMEMORY area decoded\n.SH SYNOPSIS\n.nf\n";
   for (const std::string &form : usage_forms()) page += "\\fBzorivel\\-inspect\\fR " + roff(form) + "\n";
-  page += ".fi\n.SH DESCRIPTION\n" + roff(help_description) + ".SH OPTIONS\n";
+  page += ".fi\n.SH DESCRIPTION\n" + roff(help_description) + "\n.SH OPTIONS\n";
   for (const OptionDoc &doc : option_docs()) {
     page += ".TP\n";
     if (doc.short_name != 0) page += std::string("\\fB\\-") + doc.short_name + "\\fR, ";

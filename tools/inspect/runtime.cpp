@@ -3,16 +3,13 @@
 #include <libcob.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <string_view>
 
 namespace zorivel::inspect {
-
 namespace {
 
 const std::string module_name = "ZORIVEL";
@@ -34,13 +31,13 @@ struct {
 } running;
 
 void show_runtime_errors() {
-  if (running.errors == nullptr) return;
   std::string text;
   bool over = false;
+  if (running.errors == nullptr) return;
   running.errors->restore(text, over);
   running.errors = nullptr;
-  std::fputs(printable_lines(text).c_str(), stderr);
-  if (over) std::fprintf(stderr, "zorivel-inspect: the runtime's messages are cut at %zu bytes\n", module_output_max);
+  std::fputs((printable_lines(text) + (over ? "zorivel-inspect: the runtime's messages are cut short\n" : "")).c_str(),
+             stderr);
 }
 
 void at_exit() {
@@ -71,20 +68,14 @@ void *resolve(const std::vector<std::string> &folders, std::string &path, Failur
       searched += (searched.empty() ? "" : ", ") + folder;
       continue;
     }
-    if (type != std::filesystem::file_type::regular) {
-      const std::string why = unknown ? unknown.message() : "not a regular file";
-      failure = {exit_module_not_found, std::string("cannot load '").append(file).append("': ").append(why)};
-      return nullptr;
-    }
-    if (void *entry = cob_resolve_cobol(name.c_str(), 0, 0)) {
-      path = file;
-      return entry;
-    }
-    // The loader's reason, which the runtime gives only in its warning.
-    const std::string runtime_says = cob_resolve_error(), why = sys::load_failure(file);
-    failure = {exit_module_not_found, std::string("cannot load '").append(file).append("': ").append(why)
-                                          .append(why.empty() ? "" : "; ").append("libcob: ").append(runtime_says)};
-    return nullptr;
+    void *entry = type == std::filesystem::file_type::regular ? cob_resolve_cobol(name.c_str(), 0, 0) : nullptr;
+    if (entry != nullptr) path = file;
+    // Else the loader's reason, which the runtime gives only in its warning.
+    const std::string why = type != std::filesystem::file_type::regular
+                                ? (unknown ? unknown.message() : "not a regular file")
+                                : sys::load_failure(file).append("; libcob: ").append(cob_resolve_error());
+    if (entry == nullptr) failure = {exit_module_not_found, std::string("cannot load '").append(file).append("': ").append(why)};
+    return entry;
   }
   failure = {exit_module_not_found, module_file + " not found; searched: " + searched};
   return nullptr;
@@ -100,12 +91,11 @@ std::optional<std::string> runtime_version(Failure &failure) {
   std::string text = std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(patch);
   const int release = major * 10000 + minor * 100 + patch;
   if (release >= ZORIVEL_COB_MIN_RELEASE && release < ZORIVEL_COB_BELOW_RELEASE) return text;
-  failure = {exit_runtime_unsupported,
-             "the libcob runtime in use is " + text +
-                 (release < ZORIVEL_COB_MIN_RELEASE ? ", older than " ZORIVEL_COB_MIN ", which ZORIVEL needs"
-                                                    : ", of the " ZORIVEL_COB_BELOW " line or later, which ZORIVEL "
-                                                      "does not support (GnuCOBOL " ZORIVEL_COB_MIN " up to " ZORIVEL_COB_BELOW
-                                                      ", not including it)")};
+  failure = {exit_runtime_unsupported, "the libcob runtime in use is " + text +
+                                           (release < ZORIVEL_COB_MIN_RELEASE
+                                                ? ", older than " ZORIVEL_COB_MIN ", which ZORIVEL needs"
+                                                : ", of the " ZORIVEL_COB_BELOW " line or later, which ZORIVEL does "
+                                                  "not support (it needs " ZORIVEL_COB_MIN " up to " ZORIVEL_COB_BELOW ")")};
   return std::nullopt;
 }
 
@@ -118,9 +108,8 @@ std::optional<std::vector<std::string>> module_folders(const std::optional<std::
   // The runtime would load those modules as it starts, and a ZORIVEL among
   // them would be the one called and checked against.
   if (const char *preload = std::getenv("COB_PRE_LOAD"); preload != nullptr && *preload != 0) {
-    failure = {exit_runtime_settings, std::string("COB_PRE_LOAD is set ('").append(preload).append(
-                                          "'): the runtime would load its modules first and could call another "
-                                          "ZORIVEL; run with it unset")};
+    failure = {exit_runtime_settings, "COB_PRE_LOAD is set: the runtime would load its modules first and could "
+                                      "call another ZORIVEL; run with it unset"};
     return std::nullopt;
   }
   if (module_dir) return std::vector{*module_dir};
@@ -145,13 +134,13 @@ std::optional<std::vector<std::string>> module_folders(const std::optional<std::
     }
     folders.push_back(folder);
   }
-  if (folders.empty() && default_folder.empty()) {
-    failure = {exit_module_not_found, "the folder of this program cannot be told, so there is no default "
-                                      "folder for " + module_file + ": name one with --module-dir"};
-    return std::nullopt;
+  if (!folders.empty() || !default_folder.empty()) {
+    if (folders.empty()) folders.push_back(default_folder);
+    return folders;
   }
-  if (folders.empty()) folders.push_back(default_folder);
-  return folders;
+  failure = {exit_module_not_found, "the folder of this program cannot be told, so there is no default folder "
+                                    "for " + module_file + ": name one with --module-dir"};
+  return std::nullopt;
 }
 
 }  // namespace

@@ -178,6 +178,21 @@ bool SetAside::restore(std::string &text, bool &over) {
   return back && written >= 0 && n >= 0;
 }
 
+// Reads (or writes) up to size bytes, all the descriptor gives (or takes):
+// the count, or -1 with errno set.
+static long transfer(int fd, unsigned char *data, size_t size, bool writing) {
+  size_t done = 0;
+  while (done < size) {
+    const auto rest = static_cast<unsigned>(size - done);
+    const long n = writing ? write(fd, data + done, rest) : read(fd, data + done, rest);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -1;
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return static_cast<long>(done);
+}
+
 bool read_image(const std::string &path, Area &area, std::string &error) {
   const std::string name = "image '" + path + "'";
   // Not waiting for a writer of a FIFO: with none, the first read ends.
@@ -190,31 +205,19 @@ bool read_image(const std::string &path, Area &area, std::string &error) {
 #else
   const int fd = open(path.c_str(), O_RDONLY | open_flags);
 #endif
-  if (fd < 0) {
-    errno = open_failure(path);
-    error = "cannot read " + name + ": " + reason();
-    return false;
-  }
   // One byte more than an area tells a longer input from a whole one.
   unsigned char bytes[ZORIVEL_AREA_SIZE + 1];
-  size_t got = 0;
-  int n = 1;
-  while (got < sizeof bytes && (n = read(fd, bytes + got, static_cast<unsigned>(sizeof bytes - got))) != 0) {
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) break;
-    got += static_cast<size_t>(n);
-  }
-  const std::string failure = n < 0 ? reason() : "";
-  close(fd);
+  const long got = fd < 0 ? -1 : transfer(fd, bytes, sizeof bytes, false);
+  errno = fd < 0 ? open_failure(path) : errno;
+  const std::string failure = got < 0 ? reason() : "";
+  if (fd >= 0) close(fd);
   std::error_code unknown;
-  if (n < 0)
+  if (got < 0)
     error = "cannot read " + name + ": " + failure;
   else if (got == 0 && std::filesystem::is_fifo(path, unknown))
     error = "cannot read " + name + ": no process writes to it";
-  else if (got != area.size())
-    error = got > area.size() ? name + " is longer than " + std::to_string(area.size()) + " bytes"
-                              : name + " is " + std::to_string(got) + " bytes long, not " +
-                                    std::to_string(area.size());
+  else if (got != static_cast<long>(area.size()))
+    error = name + (got > 577 ? " is longer than 577 bytes" : " is " + std::to_string(got) + " bytes long, not 577");
   else
     std::memcpy(area.data(), bytes, area.size());
   return error.empty();
@@ -223,46 +226,22 @@ bool read_image(const std::string &path, Area &area, std::string &error) {
 bool write_image(const std::string &path, const Area &area, std::string &error) {
   const std::string name = "dump '" + path + "'";
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | open_flags, 0666);
-  if (fd < 0) {
-    error = errno == EEXIST ? name + " exists: remove it first, or write the image to standard "
-                                     "output with --format raw"
-                            : "cannot write " + name + ": " + reason();
-    return false;
-  }
   struct stat st {};
-  size_t done = 0;
-  int n = 1;
   // Windows opens a device (NUL, CON) as if it were new.
-  const bool made = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  while (made && done < area.size() && (n = write(fd, area.data() + done, static_cast<unsigned>(area.size() - done))) != 0) {
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) break;
-    done += static_cast<size_t>(n);
+  if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+    close(fd);
+    errno = EEXIST;
+  } else if (fd >= 0) {
+    // Written, not changed.
+    const bool whole = transfer(fd, const_cast<unsigned char *>(area.data()), area.size(), true) == 577;
+    const int cause = whole ? 0 : errno != 0 ? errno : EIO;
+    if (close(fd) == 0 && whole) return true;
+    // The file made here, not whole: it goes.
+    std::remove(path.c_str());
+    errno = cause != 0 ? cause : errno;
   }
-  int cause = done == area.size() ? 0 : n < 0 ? errno : EIO;
-  if (close(fd) != 0 && cause == 0) cause = errno;
-  if (!made) {
-    error = name + " names a device: the image is written to a new file, or to standard output "
-                   "with --format raw";
-    return false;
-  }
-  if (cause == 0) return true;
-  // The file made here, not whole: it goes.
-  std::remove(path.c_str());
-  errno = cause;
-  error = "cannot write " + name + ": " + reason();
-  return false;
-}
-
-bool finish_output(std::string_view text, std::string &error) {
-  errno = 0;
-  const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
-  const bool flushed = written && std::fflush(stdout) == 0;
-  const int saved = errno;
-  const bool closed = std::fclose(stdout) == 0;
-  if (written && flushed && closed) return true;
-  const int cause = written && flushed ? errno : saved;
-  error = std::string("cannot write standard output: ") + (cause != 0 ? std::strerror(cause) : "write failed");
+  error = errno == EEXIST ? name + " exists: remove it first, or write the image to standard output with --format raw"
+                          : "cannot write " + name + ": " + reason();
   return false;
 }
 
