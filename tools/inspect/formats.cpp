@@ -42,7 +42,6 @@ std::string hex_bytes(const unsigned char *bytes, unsigned width) {
 }
 
 std::string hex_of(const Field &field) { return hex_bytes(field.bytes, field.layout->width); }
-
 std::string number(const Field &field) {
   return std::to_string(field.number) +
          (field.over_digits ? " (over " + std::to_string(field.layout->digits) + " digits)" : "");
@@ -53,9 +52,7 @@ std::string number(const Field &field) {
 // escaped as every other text from outside.
 std::string module_line(const Report &report) { return report.call ? printable_lines(report.call->output) : ""; }
 
-int32_t result_word(const CallOutcome &call) {
-  return static_cast<int32_t>(zorivel_load_be32(call.result_bytes.data()));
-}
+int32_t result_word(const CallOutcome &call) { return static_cast<int32_t>(zorivel_load_be32(call.result_bytes.data())); }
 
 // --- table: sections with aligned columns headed by the field names
 
@@ -169,12 +166,7 @@ Json value(const Field &field) {
   std::string utf8;
   for (const char c : field.text()) {
     const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x80) {
-      utf8 += c;
-    } else {
-      utf8 += static_cast<char>(0xC0 | (byte >> 6));
-      utf8 += static_cast<char>(0x80 | (byte & 0x3F));
-    }
+    utf8 += byte < 0x80 ? std::string(1, c) : std::string{char(0xC0 | (byte >> 6)), char(0x80 | (byte & 0x3F))};
   }
   return utf8;
 }
@@ -200,16 +192,12 @@ std::string render_json(const Report &report) {
   out["source"] = report.differences ? "check" : report.call ? "call" : "image";
   // Names and the module's line are kept as they are: exact when they are
   // valid UTF-8 (see the dump below for other bytes).
-  if (report.call) {
-    const CallOutcome &call = *report.call;
-    std::string line = call.output;
-    if (!line.empty() && line.back() == '\n') line.pop_back();
-    out["module"] = call.module_path;
-    out["runtime"] = call.runtime_version;
-    out["return_value"] = call.return_value;
-    out["result_word"] = result_word(call);
-    out["result_bytes"] = hex_bytes(call.result_bytes.data(), 4);
-    out["summary_line"] = line;
+  if (const auto &call = report.call) {
+    std::string line = call->output;
+    if (line.ends_with('\n')) line.pop_back();
+    out.update({{"module", call->module_path}, {"runtime", call->runtime_version},
+                {"return_value", call->return_value}, {"result_word", result_word(*call)},
+                {"result_bytes", hex_bytes(call->result_bytes.data(), 4)}, {"summary_line", line}});
   }
   if (!report.image_path.empty()) out["image"] = report.image_path;
   if (report.differences) {
@@ -221,10 +209,8 @@ std::string render_json(const Report &report) {
                                     {"image", value(d.image)},
                                     {"module", value(d.module)}});
   } else {
-    out["counts"] = object(report.area.counts);
-    out["tariff_plans"] = objects(report.area.tariff_plans);
-    out["call_detail_records"] = objects(report.area.call_records);
-    out["trailer"] = object(report.area.trailer);
+    out.update({{"counts", object(report.area.counts)}, {"tariff_plans", objects(report.area.tariff_plans)},
+                {"call_detail_records", objects(report.area.call_records)}, {"trailer", object(report.area.trailer)}});
   }
   // ASCII only, so no byte of a name can act on a terminal; a byte that is
   // not part of valid UTF-8 becomes U+FFFD.

@@ -1,18 +1,13 @@
-// Writes the manual page zorivel-inspect(1), as roff, to the file OUTPUT.
-// Its synopsis, description, options and exit codes are those that --help
-// prints (options.cpp); the sections only a manual page has are here.
+// Writes the manual page zorivel-inspect(1), as roff, to the file OUTPUT:
+// the synopsis, description, options and exit codes that --help prints
+// (options.cpp), and the sections only a manual page has.
 //
 //   zorivel-inspect-manual OUTPUT VERSION MODULE_DIR BIN_DIR RELATIVE_MODULE_DIR
 //
 // MODULE_DIR and BIN_DIR: where an installation puts ZORIVEL.so and the
 // program, relative to its prefix; RELATIVE_MODULE_DIR: the first relative
-// to the second, where the program looks. The page names the prefix as
-// PREFIX: one installation is made with the configured prefix, another
-// with cmake --install --prefix, a third is moved, and the page is the same
-// file for all.
-// (help2man would make the page from --help alone, but it runs the program
-// it describes, which a cross build cannot, and reads the other usage
-// lines and the exit codes as plain text.)
+// to the second. The page names the prefix as PREFIX, so that it holds for
+// the configured prefix, cmake --install --prefix and a moved installation.
 #include <cstdio>
 #include <string>
 #include <string_view>

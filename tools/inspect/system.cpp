@@ -139,6 +139,21 @@ std::string reason() { return std::strerror(errno); }
 
 void release(int fd) { close(fd); }
 
+// Reads (or writes) up to size bytes, all the descriptor gives (or takes):
+// the count, or -1 with errno set.
+static long transfer(int fd, unsigned char *data, size_t size, bool writing) {
+  size_t done = 0;
+  while (done < size) {
+    const auto rest = static_cast<unsigned>(size - done);
+    const long n = writing ? write(fd, data + done, rest) : read(fd, data + done, rest);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -1;
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return static_cast<long>(done);
+}
+
 SetAside::SetAside(int fd, size_t keep) : fd_(fd), scratch_(scratch_file(keep)), keep_(keep) {
   if (scratch_ < 0) return;
   saved_ = duplicate(fd);
@@ -167,30 +182,14 @@ bool SetAside::restore(std::string &text, bool &over) {
   // The scratch file shares its offset with fd: the offset is what was written.
   const long written = lseek(scratch_, 0, SEEK_CUR);
   over = written > static_cast<long>(keep_);
-  text.resize(written < 0 ? 0 : std::min(static_cast<size_t>(written), keep_));
-  size_t got = 0;
-  int n = lseek(scratch_, 0, SEEK_SET) == 0 ? 1 : -1;
-  while (got < text.size() && (n = read(scratch_, text.data() + got, static_cast<unsigned>(text.size() - got))) > 0)
-    got += static_cast<size_t>(n);
-  if ((written < 0 || n < 0) && back) cause = errno;
-  text.resize(got);
+  text.resize(std::min(static_cast<size_t>(std::max(written, 0L)), keep_));
+  const long got = written >= 0 && lseek(scratch_, 0, SEEK_SET) == 0
+                       ? transfer(scratch_, reinterpret_cast<unsigned char *>(text.data()), text.size(), false)
+                       : -1;
+  if (got < 0 && back) cause = errno;
+  text.resize(std::max(got, 0L));
   errno = cause;
-  return back && written >= 0 && n >= 0;
-}
-
-// Reads (or writes) up to size bytes, all the descriptor gives (or takes):
-// the count, or -1 with errno set.
-static long transfer(int fd, unsigned char *data, size_t size, bool writing) {
-  size_t done = 0;
-  while (done < size) {
-    const auto rest = static_cast<unsigned>(size - done);
-    const long n = writing ? write(fd, data + done, rest) : read(fd, data + done, rest);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return -1;
-    if (n == 0) break;
-    done += static_cast<size_t>(n);
-  }
-  return static_cast<long>(done);
+  return back && got >= 0;
 }
 
 bool read_image(const std::string &path, Area &area, std::string &error) {
