@@ -15,9 +15,9 @@ Environment (set by tests/tools/CMakeLists.txt):
                       any prefix an installation is made with
   ZORIVEL_COB_MIN, ZORIVEL_COB_BELOW  the supported runtime range
   ZORIVEL_FIXTURE_DIR a folder with a ZORIVEL.so that misbehaves on demand
-                      (fixture_module.c)
+                      (fixture_module.cpp)
   ZORIVEL_FAKE_VERSION_LIBRARY  preloaded, answers a libcob version of
-                      ZORIVEL_FAKE_VERSION (fake_version.c)
+                      ZORIVEL_FAKE_VERSION (fake_version.cpp)
 
 A case that cannot run here skips (tests/common/skip.py): the groups that
 may skip are CTest tests of their own, reported Skipped with the reason.
