@@ -69,11 +69,11 @@ std::vector<Difference> differences(const AreaView &image, const AreaView &modul
   return found;
 }
 
-std::string printable(std::string_view text, bool path) {
+std::string printable(std::string_view text, [[maybe_unused]] bool path) {
 #ifdef _WIN32
   const bool doubled = !path;
 #else
-  const bool doubled = (static_cast<void>(path), true);
+  constexpr bool doubled = true;  // no folder name is written with it here
 #endif
   std::string out;
   for (const char c : text) {
