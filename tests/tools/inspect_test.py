@@ -412,8 +412,7 @@ class ModuleSearch(Case):
 
     def test_folders_the_runtime_cannot_use_are_refused_before_it_starts(self):
         # The runtime cuts DIR/ZORIVEL.so at 2,046 bytes (so a 2,038-byte DIR
-        # would load DIR/ZORIVEL), reads '\\' as '/', and overruns its stack
-        # with a COB_LIBRARY_PATH of 8 KiB.
+        # would load DIR/ZORIVEL) and reads '\\' as '/'.
         empty = self.path("empty")
         os.mkdir(empty)
         for label, args, env, code, message in [
@@ -423,10 +422,6 @@ class ModuleSearch(Case):
              "longer than 2035 bytes cannot be used"),
             ("--module-dir of 2,038 bytes", ["--module-dir", self.folder_of_length(2038)], None, 2,
              "longer than 2035 bytes cannot be used"),
-            ("COB_LIBRARY_PATH of 9,000 bytes", [], {"COB_LIBRARY_PATH": "x" * 9000}, 7,
-             "COB_LIBRARY_PATH is 9000 bytes long"),
-            ("COB_LIBRARY_PATH of 10,000 entries", [], {"COB_LIBRARY_PATH": ":".join(["e"] * 10000)}, 7,
-             "bytes long; the runtime handles"),
             ("COB_LIBRARY_PATH folder of 2,039 bytes", [],
              {"COB_LIBRARY_PATH": empty + ":" + self.folder_of_length(2039)}, 7,
              "longer than 2035 bytes cannot be used"),
@@ -442,14 +437,16 @@ class ModuleSearch(Case):
     def test_settings_at_the_runtime_s_bounds_work(self):
         longest = self.folder_of_length(2035)
         os.mkdir(self.path("e"))
-        # The runtime expands ${NAME} in its own copy; the inspector reads
-        # the folders as they are written and keeps that copy from it.
+        # The runtime copies COB_LIBRARY_PATH, ${NAME} expanded, into an 8 KiB
+        # buffer on its stack; the inspector reads the folders as they are
+        # written and keeps the variable from the runtime.
         os.environ["ZORIVEL_HUGE"] = "x" * 9000
         self.addCleanup(os.environ.pop, "ZORIVEL_HUGE")
         for label, args, env, module in [
             ("--module-dir of 2,035 bytes", ["--module-dir", longest], None, longest),
             ("COB_LIBRARY_PATH of 1,000 entries", [],
              {"COB_LIBRARY_PATH": ":".join(["e"] * 999 + [MODULE_DIR])}, MODULE_DIR),
+            ("COB_LIBRARY_PATH of 9,000 bytes", [], {"COB_LIBRARY_PATH": "x" * 9000 + ":" + MODULE_DIR}, MODULE_DIR),
             ("COB_LIBRARY_PATH that expands past the runtime's buffer", [],
              {"COB_LIBRARY_PATH": "${ZORIVEL_HUGE}:" + MODULE_DIR}, MODULE_DIR),
         ]:

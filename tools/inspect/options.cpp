@@ -72,8 +72,8 @@ constexpr std::array<const char *, 9> exit_codes_table{
     "standard output could not be written, flushed or closed, or it or standard error could not be set "
     "aside during the call",
     "--check: the image differs from the module's area",
-    "the runtime's settings cannot be used: COB_LIBRARY_PATH longer than the runtime handles or with a "
-    "folder it cannot use, COB_PRE_LOAD set, or an error in its configuration (COB_RUNTIME_CONFIG and the rest)",
+    "the runtime's settings cannot be used: COB_LIBRARY_PATH with a folder it cannot use, COB_PRE_LOAD "
+    "set, or an error in its configuration (COB_RUNTIME_CONFIG and the rest)",
     "the call did not come back whole: the module or the runtime ended the process, or the module wrote "
     "more than 64 KiB to standard output",
 };

@@ -3,7 +3,6 @@
 #include <libcob.h>
 
 #include <algorithm>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,11 +13,6 @@ namespace {
 
 const std::string module_name = "ZORIVEL";
 const std::string module_file = module_name + sys::module_suffix;
-
-// cob_set_library_path copies COB_LIBRARY_PATH, its own module folder (a
-// path, so at most PATH_MAX - 1 bytes) and 4 bytes more into one 8 KiB
-// buffer on the stack (COB_MEDIUM_BUFF, libcob/call.c); more overruns it.
-constexpr size_t library_path_max = 8192 - 4 - (PATH_MAX - 1);
 
 // What the runtime writes to standard error while it runs is set aside and
 // then shown escaped, line by line: also when the runtime or the module
@@ -99,9 +93,8 @@ std::optional<std::string> runtime_version(Failure &failure) {
   return std::nullopt;
 }
 
-// The folders to search, in order; a COB_LIBRARY_PATH longer than the
-// runtime handles or with a folder it cannot use, or a COB_PRE_LOAD, gives
-// nothing.
+// The folders to search, in order; a COB_LIBRARY_PATH with a folder the
+// runtime cannot use, or a COB_PRE_LOAD, gives nothing.
 std::optional<std::vector<std::string>> module_folders(const std::optional<std::string> &module_dir,
                                                        const std::string &default_folder,
                                                        Failure &failure) {
@@ -115,12 +108,6 @@ std::optional<std::vector<std::string>> module_folders(const std::optional<std::
   if (module_dir) return std::vector{*module_dir};
   const char *setting = std::getenv("COB_LIBRARY_PATH");
   std::string_view rest = setting != nullptr ? setting : "";
-  if (rest.size() > library_path_max) {
-    failure = {exit_runtime_settings, "COB_LIBRARY_PATH is " + std::to_string(rest.size()) +
-                                          " bytes long; the runtime handles " +
-                                          std::to_string(library_path_max) + " at most"};
-    return std::nullopt;
-  }
   std::vector<std::string> folders;
   while (!rest.empty()) {
     const size_t end = std::min(rest.find(sys::folder_separator), rest.size());
@@ -157,8 +144,8 @@ std::optional<CallOutcome> call_module(const std::optional<std::string> &module_
   // Its warnings would only repeat, less exactly, what the inspector says.
   sys::set_environment("COB_DISABLE_WARNINGS", "1");
   // Every resolve names its folder, so the runtime needs no search path of
-  // its own, and COB_LIBRARY_PATH, which it expands (${NAME} too) into that
-  // fixed buffer, cannot overrun it.
+  // its own; and COB_LIBRARY_PATH, which it would copy and expand (${NAME}
+  // too) into an 8 KiB buffer on its stack, cannot overrun that buffer.
   sys::set_environment("COB_LIBRARY_PATH", nullptr);
   static const bool registered = std::atexit(at_exit) == 0;
   if (std::fflush(stdout) != 0) {
