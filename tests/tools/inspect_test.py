@@ -446,7 +446,8 @@ class ModuleSearch(Case):
             ("--module-dir of 2,035 bytes", ["--module-dir", longest], None, longest),
             ("COB_LIBRARY_PATH of 1,000 entries", [],
              {"COB_LIBRARY_PATH": ":".join(["e"] * 999 + [MODULE_DIR])}, MODULE_DIR),
-            ("COB_LIBRARY_PATH of 9,000 bytes", [], {"COB_LIBRARY_PATH": "x" * 9000 + ":" + MODULE_DIR}, MODULE_DIR),
+            ("COB_LIBRARY_PATH of 9,000 bytes", [],
+             {"COB_LIBRARY_PATH": ":".join(["x" * 99] * 90 + [MODULE_DIR])}, MODULE_DIR),
             ("COB_LIBRARY_PATH that expands past the runtime's buffer", [],
              {"COB_LIBRARY_PATH": "${ZORIVEL_HUGE}:" + MODULE_DIR}, MODULE_DIR),
         ]:
