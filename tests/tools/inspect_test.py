@@ -684,7 +684,7 @@ class Dump(Case):
         mode, owner and links, and the bytes of a file it names."""
         st = os.lstat(path)
         content = None
-        if stat.S_ISREG(os.stat(path).st_mode) if os.path.exists(path) else False:
+        if os.path.isfile(path):  # through a link too; no FIFO is opened
             with open(path, "rb") as f:
                 content = f.read()
         return (st.st_ino, st.st_mode, st.st_uid, st.st_gid, st.st_nlink, content)
@@ -702,7 +702,7 @@ class Dump(Case):
         os.mkfifo(self.path("fifo"))
         os.mkdir(self.path("folder"))
         for label, target in [("a file", self.write("old.img", b"the old dump")),
-                              ("another user's setuid file", setuid),
+                              ("a setuid file (as root, another user's)", setuid),
                               ("a link to a file", self.path("link")),
                               ("a link to nothing", self.path("dangling")),
                               ("a second hard link", self.path("hard")),

@@ -62,14 +62,16 @@ void *resolve(const std::vector<std::string> &folders, std::string &path, Failur
       searched += (searched.empty() ? "" : ", ") + folder;
       continue;
     }
-    void *entry = type == std::filesystem::file_type::regular ? cob_resolve_cobol(name.c_str(), 0, 0) : nullptr;
-    if (entry != nullptr) path = file;
-    // Else the loader's reason, which the runtime gives only in its warning.
-    const std::string why = type != std::filesystem::file_type::regular
-                                ? (unknown ? unknown.message() : "not a regular file")
-                                : sys::load_failure(file).append("; libcob: ").append(cob_resolve_error());
-    if (entry == nullptr) failure = {exit_module_not_found, std::string("cannot load '").append(file).append("': ").append(why)};
-    return entry;
+    const bool regular = type == std::filesystem::file_type::regular;
+    if (void *entry = regular ? cob_resolve_cobol(name.c_str(), 0, 0) : nullptr) {
+      path = file;
+      return entry;
+    }
+    // The loader's reason, which the runtime gives only in its warning.
+    std::string why = !regular ? (unknown ? unknown.message() : "not a regular file") : sys::load_failure(file);
+    if (regular) why.append(why.empty() ? "" : "; ").append("libcob: ").append(cob_resolve_error());
+    failure = {exit_module_not_found, std::string("cannot load '").append(file).append("': ").append(why)};
+    return nullptr;
   }
   failure = {exit_module_not_found, module_file + " not found; searched: " + searched};
   return nullptr;
