@@ -897,6 +897,15 @@ def in_mount_namespace(script, command, **kwargs):
                           capture_output=True, timeout=60, **kwargs)
 
 
+def mount_namespace_or_skip(script, purpose):
+    """Skips the case where script cannot run in a mount namespace (root
+    always can; CI=true fails then)."""
+    probe = in_mount_namespace(script, ["true"])
+    if probe.returncode != 0:
+        skip.case("no mount namespace %s: %s" % (purpose, probe.stderr.decode().strip()),
+                  anywhere=os.geteuid() != 0)
+
+
 def run_measured(args, env):
     """run's result with the peak resident size of the inspector, in KiB."""
     with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
@@ -998,10 +1007,7 @@ class WithoutProc(Case):
 
     def test_no_module_from_a_relative_folder(self):
         hide = "mount -t tmpfs none /proc"
-        probe = in_mount_namespace(hide, ["true"])
-        if probe.returncode != 0:
-            skip.case("no mount namespace to hide /proc in: %s" % probe.stderr.decode().strip(),
-                      anywhere=os.geteuid() != 0)
+        mount_namespace_or_skip(hide, "to hide /proc in")
         work = self.path("shared/work")
         os.makedirs(work)
         # Where the build's and the installation's relative folders lead.
@@ -1026,10 +1032,7 @@ class ReadOnlyTmp(Case):
     def test_a_read_only_tmp_does_not_matter(self):
         # /tmp is made read-only in place: the build may lie in it.
         readonly = "mount --bind /tmp /tmp && mount -o remount,bind,ro /tmp"
-        probe = in_mount_namespace(readonly, ["true"])
-        if probe.returncode != 0:
-            skip.case("no mount namespace for a read-only /tmp: %s" % probe.stderr.decode().strip(),
-                      anywhere=os.geteuid() != 0)
+        mount_namespace_or_skip(readonly, "for a read-only /tmp")
         done = in_mount_namespace(readonly, [*EMULATOR, INSPECTOR, "--format", "json"], cwd=self.dir)
         self.assertEqual(done.returncode, 0, done.stderr)
         self.assertEqual(json.loads(done.stdout)["summary_line"], SUMMARY)
