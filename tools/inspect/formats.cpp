@@ -47,14 +47,11 @@ std::string number(const Field &field) {
          (field.over_digits ? " (over " + std::to_string(field.layout->digits) + " digits)" : "");
 }
 
-// The module's own line, first in the table and hex formats as in a batch
-// job's output (JSON has it as summary_line, so its output is one object),
-// escaped as every other text from outside.
+// The module's own line, escaped as every other text from outside (JSON
+// has it as summary_line, so that its output is one object).
 std::string module_line(const Report &report) { return report.call ? printable_lines(report.call->output) : ""; }
 
 int32_t result_word(const CallOutcome &call) { return static_cast<int32_t>(zorivel_load_be32(call.result_bytes.data())); }
-
-// --- table: sections with aligned columns headed by the field names
 
 std::string cell(const Field &field) {
   if (field.layout->kind == ZORIVEL_CHARACTERS) return printable(field.text());
@@ -123,8 +120,6 @@ std::string render_table(const Report &report) {
          entries("Call detail records", area.call_records) + "\n" + named("Trailer", area.trailer, {});
 }
 
-// --- hex: one line per field in byte order: offset, name, bytes, value
-
 std::string decoded(const Field &field) {
   if (field.layout->kind == ZORIVEL_CHARACTERS) return "\"" + printable(field.text()) + "\"";
   if (field.layout->kind == ZORIVEL_BINARY) return number(field);
@@ -154,8 +149,6 @@ std::string render_hex(const Report &report) {
   return module_line(report) + columns(rows, "rlllll", "");
 }
 
-// --- json: one object; the keys of area fields are their layout names
-
 using Json = nlohmann::ordered_json;
 
 // Area bytes as a JSON string of one character per byte (U+0000 to
@@ -171,19 +164,16 @@ Json value(const Field &field) {
   return utf8;
 }
 
-Json object(const std::vector<Field> &fields) {
-  Json out = Json::object();
+// The fields' values keyed by name, after those out has.
+Json object(const std::vector<Field> &fields, Json out = Json::object()) {
   for (const Field &field : fields) out[field.layout->name] = value(field);
   return out;
 }
 
 Json objects(const std::vector<Entry> &table) {
   Json out = Json::array();
-  for (const Entry &entry : table) {
-    Json row = {{"entry", entry[0].entry}, {"offset", entry[0].offset}};
-    row.update(object(entry));
-    out.push_back(std::move(row));
-  }
+  for (const Entry &entry : table)
+    out.push_back(object(entry, {{"entry", entry[0].entry}, {"offset", entry[0].offset}}));
   return out;
 }
 
@@ -216,8 +206,6 @@ std::string render_json(const Report &report) {
   // not part of valid UTF-8 becomes U+FFFD.
   return out.dump(2, ' ', true, Json::error_handler_t::replace) + "\n";
 }
-
-// --- raw: the 577 bytes of the area, nothing else
 
 std::string render_raw(const Report &report) {
   return {reinterpret_cast<const char *>(report.area.bytes->data()), report.area.bytes->size()};
