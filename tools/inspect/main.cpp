@@ -1,10 +1,8 @@
 // zorivel-inspect: calls ZORIVEL through the runtime, or reads an area
 // image, and shows COMMONMEMORY decoded; with --check, compares the two.
-//
-// ZORIVEL_INSPECT_MODULE_DIR: the folder searched when nothing names one,
-// relative to the program's own (tools/CMakeLists.txt). A program that
-// cannot tell its own folder has no default: a folder relative to the
-// working one would load whatever module lies there.
+// Where it cannot tell its own folder it has no default module folder
+// (tools/CMakeLists.txt): one relative to the working folder would load
+// whatever module lies there.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>

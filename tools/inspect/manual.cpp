@@ -1,13 +1,10 @@
 // Writes the manual page zorivel-inspect(1), as roff, to the file OUTPUT:
 // the synopsis, description, options and exit codes that --help prints
-// (options.cpp), and the sections only a manual page has.
-//
-//   zorivel-inspect-manual OUTPUT VERSION MODULE_DIR BIN_DIR RELATIVE_MODULE_DIR
-//
-// MODULE_DIR and BIN_DIR: where an installation puts ZORIVEL.so and the
-// program, relative to its prefix; RELATIVE_MODULE_DIR: the first relative
-// to the second. The page names the prefix as PREFIX, so that it holds for
-// the configured prefix, cmake --install --prefix and a moved installation.
+// (options.cpp), and the sections only a manual page has. MODULE_DIR and
+// BIN_DIR (usage below): where an installation puts ZORIVEL.so and the
+// program, relative to its prefix, which the page calls PREFIX (so that it
+// holds for cmake --install --prefix and a moved installation too);
+// RELATIVE_MODULE_DIR: the first relative to the second.
 #include <cstdio>
 #include <string>
 #include <string_view>
