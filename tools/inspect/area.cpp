@@ -69,16 +69,13 @@ std::vector<Difference> differences(const AreaView &image, const AreaView &modul
   return found;
 }
 
-std::string printable(std::string_view text, [[maybe_unused]] bool path) {
-#ifdef _WIN32
-  const bool doubled = !path;
-#else
-  constexpr bool doubled = true;  // no folder name is written with it here
-#endif
+std::string printable(std::string_view text, bool path) {
   std::string out;
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
-    if (byte == '\\' && doubled) {
+    // sys::windows is fixed for each system, which cppcheck reads as a known condition.
+    // cppcheck-suppress knownConditionTrueFalse
+    if (byte == '\\' && !(path && sys::windows)) {
       out += "\\\\";
     } else if (byte >= 0x20 && byte < 0x7F) {
       out += c;

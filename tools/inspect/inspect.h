@@ -155,9 +155,11 @@ inline constexpr size_t module_output_max = 64 * 1024;
 
 // What the inspector asks of the operating system (system.cpp, where the
 // calls that differ between POSIX and Windows are kept in one place).
+inline constexpr bool windows = true;  // '\' separates folders
 namespace zorivel::inspect::sys {
 
 #ifdef _WIN32
+inline constexpr bool windows = false;
 inline constexpr char folder_separator = ';';  // in COB_LIBRARY_PATH
 inline constexpr const char *module_suffix = ".dll";
 #else

@@ -122,10 +122,8 @@ std::string folder_problem(std::string_view folder) {
   // which snprintf fills 2,046 (libcob/call.c, cob_resolve_internal).
   constexpr size_t longest_file = 2046;
   constexpr std::string_view file = "/ZORIVEL.so";
-#ifndef _WIN32
-  if (folder.find('\\') != std::string_view::npos)
+  if (!sys::windows && folder.find('\\') != std::string_view::npos)
     return "a folder name with '\\' cannot be used (the runtime reads it as '/')";
-#endif
   if (folder.size() + file.size() > longest_file)
     return "a folder name longer than " + std::to_string(longest_file - file.size()) +
            " bytes cannot be used (the runtime cuts the name of the module's file)";
