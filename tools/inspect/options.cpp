@@ -9,39 +9,11 @@ namespace zorivel::inspect {
 
 namespace {
 
-// "table|json|hex|raw", or with between ", " and last " or ": "table, json, hex or raw";
-// without raw where a check is made.
-std::string format_names(std::string_view between, std::string_view last, bool raw = true) {
-  std::string names;
-  const size_t count = formats().size() - (raw ? 0 : 1);  // raw comes last
-  for (size_t i = 0; i < count; ++i)
-    names.append(i == 0 ? "" : i + 1 < count ? between : last).append(formats()[i].name);
-  return names;
-}
-
 const Format *format_named(std::string_view name) {
   const auto found = std::find_if(formats().begin(), formats().end(),
                                   [name](const Format &f) { return name == f.name; });
   return found == formats().end() ? nullptr : &*found;
 }
-
-}  // namespace
-
-std::vector<std::string> usage_forms() {
-  const std::string format = "[--format " + format_names("|", "|") + "]";
-  return {format + " [--module-dir DIR] [--dump FILE]", "--image FILE " + format + " [--dump FILE]",
-          "--image FILE --check [--format " + format_names("|", "|", false) + "] [--module-dir DIR]"};
-}
-
-const char *const help_description =
-    "Calls the ZORIVEL module through the GnuCOBOL runtime, then reads the COMMONMEMORY area (577 bytes) as "
-    "the other programs of the application do and shows it decoded: the call's return value and result word, "
-    "the counts, the tariff plans, the call detail records and the trailer. The call is made as native code "
-    "makes it, outside any COBOL program, with one 4-byte parameter. In the table and hex formats the "
-    "module's own summary line comes first, as in a batch job's output. Names and text from outside are "
-    "shown with every byte outside printable ASCII as \\xNN.";
-
-namespace {
 
 constexpr std::array<OptionDoc, 6> options_table{{
     {"format", 0, "FORMAT"},
@@ -98,8 +70,12 @@ std::string wrapped(std::string_view text, size_t width, std::string_view indent
 
 std::string value_error(std::string_view name, std::string_view value) {
   if (value.empty()) return "option '--" + std::string(name) + "' needs a non-empty value";
-  if (name == "format" && !format_named(value))
-    return "unknown format '" + std::string(value) + "' (" + format_names(", ", " or ") + ")";
+  if (name == "format" && !format_named(value)) {
+    std::string names;  // "table, json, hex or raw"
+    for (size_t i = 0; i < formats().size(); ++i)
+      names.append(i == 0 ? "" : i + 1 < formats().size() ? ", " : " or ").append(formats()[i].name);
+    return "unknown format '" + std::string(value) + "' (" + names + ")";
+  }
   if (name == "module-dir")
     if (const std::string problem = folder_problem(value); !problem.empty())
       return "--module-dir '" + std::string(value) + "': " + problem;
@@ -107,6 +83,19 @@ std::string value_error(std::string_view name, std::string_view value) {
 }
 
 }  // namespace
+
+std::vector<std::string> usage_forms() {
+  return {"[--format FORMAT] [--module-dir DIR] [--dump FILE]", "--image FILE [--format FORMAT] [--dump FILE]",
+          "--image FILE --check [--format FORMAT] [--module-dir DIR]"};
+}
+
+const char *const help_description =
+    "Calls the ZORIVEL module through the GnuCOBOL runtime, then reads the COMMONMEMORY area (577 bytes) as "
+    "the other programs of the application do and shows it decoded: the call's return value and result word, "
+    "the counts, the tariff plans, the call detail records and the trailer. The call is made as native code "
+    "makes it, outside any COBOL program, with one 4-byte parameter. In the table and hex formats the "
+    "module's own summary line comes first, as in a batch job's output. Names and text from outside are "
+    "shown with every byte outside printable ASCII as \\xNN.";
 
 std::string option_text(const OptionDoc &doc) {
   if (doc.text != nullptr) return doc.text;
