@@ -62,7 +62,6 @@ std::string printable(std::string_view text, bool path = false);
 // DISPLAY ends a line on Windows).
 std::string printable_lines(std::string_view text);
 
-// What a run shows, and the formats it is shown in.
 struct CallOutcome {
   std::string module_path;      // the file the runtime loaded
   std::string runtime_version;  // "3.2.0"
@@ -142,27 +141,25 @@ struct Failure {
 // program, with a 4-byte parameter, and copies the area into area. The
 // module is looked for in module_dir when given, else in each folder of
 // COB_LIBRARY_PATH, else in default_folder (none when it is empty). The
-// module's standard output is kept in the outcome, up to module_output_max
-// bytes; the runtime's standard error is shown escaped. Fails before the
-// runtime starts when it is outside the supported range or its settings
-// are more than it handles.
+// module's standard output is kept in the outcome, up to a bound; the
+// runtime's standard error is shown escaped. Fails before the runtime
+// starts when it is outside the supported range or its settings are more
+// than it handles.
 std::optional<CallOutcome> call_module(const std::optional<std::string> &module_dir,
                                        const std::string &default_folder, int argc, char **argv,
                                        Area &area, Failure &failure);
-inline constexpr size_t module_output_max = 64 * 1024;
 
 }  // namespace zorivel::inspect
 
-// What the inspector asks of the operating system (system.cpp, where the
-// calls that differ between POSIX and Windows are kept in one place).
-inline constexpr bool windows = true;  // '\' separates folders
+// What the inspector asks of the operating system (system.cpp).
 namespace zorivel::inspect::sys {
 
 #ifdef _WIN32
-inline constexpr bool windows = false;
+inline constexpr bool windows = true;  // '\' separates folders
 inline constexpr char folder_separator = ';';  // in COB_LIBRARY_PATH
 inline constexpr const char *module_suffix = ".dll";
 #else
+inline constexpr bool windows = false;
 inline constexpr char folder_separator = ':';
 inline constexpr const char *module_suffix = ".so";
 #endif
@@ -177,15 +174,14 @@ void set_environment(const char *name, const char *value);  // null removes it
 std::string program_folder();                       // empty when it cannot be told
 std::string load_failure(const std::string &file);  // the loader's reason, empty when it loads
 std::string file_of(const void *address);           // the loaded module's file that holds address
-std::string reason();                               // errno's text
 int duplicate(int fd);                              // not inherited; -1 with errno set
 void release(int fd);
 
-// While it lives, what is written to descriptor fd goes to a scratch file:
-// on Linux a memory file that cannot grow past twice keep bytes, elsewhere
-// a temporary file. restore puts fd back and gives the first keep bytes
-// written, over set when there were more; false, with errno set, when
-// either fails. ok() is false, with errno set, when fd was not set aside.
+// While it lives, what is written to descriptor fd goes to a scratch file
+// that may not hold more than twice keep bytes. restore puts fd back and
+// gives the first keep bytes written, over set when there were more; false,
+// with errno set, when either fails. ok() is false, with errno set, when fd
+// was not set aside.
 class SetAside {
  public:
   SetAside(int fd, size_t keep);

@@ -3,6 +3,7 @@
 #include <libcob.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,11 +14,12 @@ namespace {
 
 const std::string module_name = "ZORIVEL";
 const std::string module_file = module_name + sys::module_suffix;
+constexpr size_t module_output_max = 64 * 1024;  // what the module may write during the call
 
-// What the runtime writes to standard error while it runs is set aside and
-// then shown escaped, line by line: also when the runtime or the module
-// ends the process itself (a configuration error at the runtime's start, a
-// module that calls exit), from at_exit, which then gives the exit code.
+// The runtime's standard error, set aside while it runs, is shown also
+// when the runtime or the module ends the process (a configuration error
+// at the start, a module that calls exit): from at_exit, which then gives
+// the exit code.
 enum class Stage { idle, starting, calling };
 struct {
   sys::SetAside *errors = nullptr;
@@ -77,9 +79,8 @@ void *resolve(const std::vector<std::string> &folders, std::string &path, Failur
   return nullptr;
 }
 
-// The version of the libcob the process runs with, not the one it was
-// built against, or nothing with failure set when it is outside the range
-// of cmake/gnucobol-range.txt.
+// The version of the libcob the process runs with (not the one it was
+// built against), or nothing outside cmake/gnucobol-range.txt's range.
 std::optional<std::string> runtime_version(Failure &failure) {
   int major = 0, minor = 0, patch = 0;
   // With a major of 0 it compares nothing and only reports the version.
@@ -123,10 +124,8 @@ std::optional<std::vector<std::string>> module_folders(const std::optional<std::
     }
     folders.push_back(folder);
   }
-  if (!folders.empty() || !default_folder.empty()) {
-    if (folders.empty()) folders.push_back(default_folder);
-    return folders;
-  }
+  if (folders.empty() && !default_folder.empty()) folders.push_back(default_folder);
+  if (!folders.empty()) return folders;
   failure = {exit_module_not_found, "the folder of this program cannot be told, so there is no default folder "
                                     "for " + module_file + ": name one with --module-dir"};
   return std::nullopt;
@@ -151,21 +150,19 @@ std::optional<CallOutcome> call_module(const std::optional<std::string> &module_
   sys::set_environment("COB_LIBRARY_PATH", nullptr);
   static const bool registered = std::atexit(at_exit) == 0;
   if (std::fflush(stdout) != 0) {
-    failure = {exit_output, std::string("cannot flush standard output before the call: ") + sys::reason()};
+    failure = {exit_output, std::string("cannot flush standard output before the call: ") + std::strerror(errno)};
     return std::nullopt;
   }
-  // Standard output is set aside, so that the module's line is shown where
-  // the format puts it; standard error, so that the runtime's messages are
-  // shown escaped. One descriptor more is kept for the loader until the
-  // resolve: too few descriptors end the run here, not as a module that
-  // cannot be loaded.
+  // One descriptor more is kept for the loader until the resolve: too few
+  // descriptors end the run here, not as a module that cannot be loaded.
   int spare = sys::duplicate(sys::standard_output);
   std::optional<sys::SetAside> held, aside;
   const bool set = spare >= 0 && held.emplace(sys::standard_output, module_output_max).ok() &&
                    (!registered || !sys::descriptor_open(sys::standard_error) ||
                     aside.emplace(sys::standard_error, module_output_max).ok());
   if (!set) {
-    failure = {exit_output, "cannot set standard output and error aside during the call: " + sys::reason()};
+    failure = {exit_output, std::string("cannot set standard output and error aside during the call: ") +
+                                std::strerror(errno)};
     if (spare >= 0) sys::release(spare);
     return std::nullopt;
   }
@@ -188,7 +185,7 @@ std::optional<CallOutcome> call_module(const std::optional<std::string> &module_
     failure = {exit_call_failed, "the module wrote more than " + std::to_string(module_output_max) +
                                      " bytes to standard output during the call"};
   else if (!kept)
-    failure = {exit_output, "cannot keep the module's output: " + sys::reason()};
+    failure = {exit_output, std::string("cannot keep the module's output: ") + std::strerror(errno)};
   cob_tidy();
   running.stage = Stage::idle;
   show_runtime_errors();

@@ -29,14 +29,6 @@ namespace zorivel::inspect::sys {
 #ifdef _WIN32
 static constexpr int open_flags = _O_BINARY | _O_NOINHERIT;
 
-static std::string windows_reason(DWORD code) {
-  char text[512];
-  DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text,
-                           sizeof text, nullptr);
-  while (n > 0 && std::strchr("\r\n .", text[n - 1]) != nullptr) --n;
-  return n > 0 ? std::string(text, n) : "error " + std::to_string(code);
-}
-
 // No memory file: a temporary file that the system deletes once closed.
 static int scratch_file(size_t) {
   char folder[MAX_PATH], name[MAX_PATH];
@@ -49,9 +41,11 @@ static int scratch_file(size_t) {
 }
 
 // A folder cannot be opened as a file: said as POSIX says it.
-static int open_failure(const std::string &path) {
+static int open_image(const std::string &path) {
+  const int fd = _open(path.c_str(), _O_RDONLY | open_flags);
   std::error_code unknown;
-  return errno == EACCES && std::filesystem::is_directory(path, unknown) ? EISDIR : errno;
+  if (fd < 0 && errno == EACCES && std::filesystem::is_directory(path, unknown)) errno = EISDIR;
+  return fd;
 }
 
 void prepare_streams() {
@@ -70,10 +64,16 @@ std::string program_folder() {
 }
 
 std::string load_failure(const std::string &file) {
-  HMODULE module = LoadLibraryA(file.c_str());
-  if (module == nullptr) return windows_reason(GetLastError());
-  FreeLibrary(module);
-  return {};
+  if (HMODULE module = LoadLibraryA(file.c_str())) {
+    FreeLibrary(module);
+    return {};
+  }
+  const DWORD code = GetLastError();
+  char text[512];
+  DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text,
+                           sizeof text, nullptr);
+  while (n > 0 && std::strchr("\r\n .", text[n - 1]) != nullptr) --n;
+  return n > 0 ? std::string(text, n) : "error " + std::to_string(code);
 }
 
 std::string file_of(const void *address) {
@@ -103,7 +103,13 @@ static int scratch_file(size_t keep) {
   return fd;
 }
 
-static int open_failure(const std::string &) { return errno; }
+// Not waiting for a writer of a FIFO: with none, the first read ends.
+static int open_image(const std::string &path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | open_flags);
+  if (fd < 0 || fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0) return fd;
+  close(fd);
+  return -1;
+}
 
 void prepare_streams() {
   std::signal(SIGPIPE, SIG_IGN);
@@ -135,8 +141,6 @@ std::string file_of(const void *address) {
 }
 #endif
 
-std::string reason() { return std::strerror(errno); }
-
 void release(int fd) { close(fd); }
 
 // Reads (or writes) up to size bytes, all the descriptor gives (or takes):
@@ -155,8 +159,7 @@ static long transfer(int fd, unsigned char *data, size_t size, bool writing) {
 }
 
 SetAside::SetAside(int fd, size_t keep) : fd_(fd), scratch_(scratch_file(keep)), keep_(keep) {
-  if (scratch_ < 0) return;
-  saved_ = duplicate(fd);
+  if (scratch_ >= 0) saved_ = duplicate(fd);
   if (saved_ >= 0 && dup2(scratch_, fd) < 0) {
     const int cause = errno;
     close(saved_);
@@ -194,21 +197,10 @@ bool SetAside::restore(std::string &text, bool &over) {
 
 bool read_image(const std::string &path, Area &area, std::string &error) {
   const std::string name = "image '" + path + "'";
-  // Not waiting for a writer of a FIFO: with none, the first read ends.
-#ifdef O_NONBLOCK
-  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | open_flags);
-  if (fd >= 0 && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
-    close(fd);
-    fd = -1;
-  }
-#else
-  const int fd = open(path.c_str(), O_RDONLY | open_flags);
-#endif
-  // One byte more than an area tells a longer input from a whole one.
+  const int fd = open_image(path);
   unsigned char bytes[ZORIVEL_AREA_SIZE + 1];
   const long got = fd < 0 ? -1 : transfer(fd, bytes, sizeof bytes, false);
-  errno = fd < 0 ? open_failure(path) : errno;
-  const std::string failure = got < 0 ? reason() : "";
+  const std::string failure = got < 0 ? std::strerror(errno) : "";
   if (fd >= 0) close(fd);
   std::error_code unknown;
   if (got < 0)
@@ -231,16 +223,14 @@ bool write_image(const std::string &path, const Area &area, std::string &error) 
     close(fd);
     errno = EEXIST;
   } else if (fd >= 0) {
-    // Written, not changed.
     const bool whole = transfer(fd, const_cast<unsigned char *>(area.data()), area.size(), true) == 577;
     const int cause = whole ? 0 : errno != 0 ? errno : EIO;
     if (close(fd) == 0 && whole) return true;
-    // The file made here, not whole: it goes.
     std::remove(path.c_str());
     errno = cause != 0 ? cause : errno;
   }
   error = errno == EEXIST ? name + " exists: remove it first, or write the image to standard output with --format raw"
-                          : "cannot write " + name + ": " + reason();
+                          : "cannot write " + name + ": " + std::strerror(errno);
   return false;
 }
 
