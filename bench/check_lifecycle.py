@@ -53,7 +53,8 @@ def main():
 
     with tempfile.TemporaryDirectory() as scratch:
         for name, folder in (("the module", module_dir), ("the COBOL job", job_dir)):
-            dump = os.path.join(scratch, "area")
+            # One new file for each run: a dump refuses a name that exists.
+            dump = os.path.join(scratch, "area-" + name.replace(" ", "-"))
             r = run([inspect, "--module-dir", folder, "--dump", dump])
             if r.returncode != 0 or LINE not in r.stdout:
                 failures.append(f"zorivel-inspect --module-dir {folder}: rc {r.returncode}, "

@@ -10,7 +10,17 @@ Environment (set by tests/tools/CMakeLists.txt):
   ZORIVEL_COB_VERSION the version of the libcob the inspector is built for
   ZORIVEL_BUILD_DIR   the build folder, installed from with cmake --install
   ZORIVEL_MANUAL      the manual page built there
-  ZORIVEL_MANUAL_MODULE_DIR  the module's folder that the page names
+  ZORIVEL_INSTALL_PREFIX, ZORIVEL_INSTALLED_MODULE_DIR
+                      the configured prefix, and the module's folder under
+                      any prefix an installation is made with
+  ZORIVEL_COB_MIN, ZORIVEL_COB_BELOW  the supported runtime range
+  ZORIVEL_FIXTURE_DIR a folder with a ZORIVEL.so that misbehaves on demand
+                      (fixture_module.cpp)
+  ZORIVEL_FAKE_VERSION_LIBRARY  preloaded, answers a libcob version of
+                      ZORIVEL_FAKE_VERSION (fake_version.cpp)
+
+A case that cannot run here skips (tests/common/skip.py): the groups that
+may skip are CTest tests of their own, reported Skipped with the reason.
 
 Run one group: python3 inspect_test.py JsonAfterCall
 """
@@ -36,10 +46,16 @@ OLD_LIBCOB = os.environ.get("ZORIVEL_OLD_LIBCOB", "")
 COB_VERSION = os.environ["ZORIVEL_COB_VERSION"]
 BUILD_DIR = os.environ["ZORIVEL_BUILD_DIR"]
 MANUAL = os.environ["ZORIVEL_MANUAL"]
-MANUAL_MODULE_DIR = os.environ["ZORIVEL_MANUAL_MODULE_DIR"]
+INSTALL_PREFIX = os.environ["ZORIVEL_INSTALL_PREFIX"]
+INSTALLED_MODULE_DIR = os.environ["ZORIVEL_INSTALLED_MODULE_DIR"]
+COB_MIN, COB_BELOW = os.environ["ZORIVEL_COB_MIN"], os.environ["ZORIVEL_COB_BELOW"]
+FIXTURE_DIR = os.environ.get("ZORIVEL_FIXTURE_DIR", "")
+FAKE_VERSION = os.environ.get("ZORIVEL_FAKE_VERSION_LIBRARY", "")
+ON_WINDOWS = bool(EMULATOR) and INSPECTOR.endswith(".exe")
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
 import oracle  # noqa: E402  (the tests' one source of the expected area)
+import skip  # noqa: E402  (the suite's skip convention)
 
 # What the area holds after a call and the summary line, from the oracle.
 SUMMARY = oracle.LINE
@@ -65,7 +81,8 @@ def encode(values, widths):
     return out
 
 
-def image(plans=PLANS, records=RECORDS, counts=(5, 8), trailer_1=5, trailer_2=b"\0\0\0\0"):
+def image(plans=PLANS, records=RECORDS, counts=oracle.COUNTS, trailer_1=oracle.TRAILER_1,
+          trailer_2=b"\0\0\0\0"):
     """The 577 bytes of an area holding the given content."""
     data = b"".join(encode(p, TARIFF_WIDTHS) for p in plans)
     data += bytes(counts)
@@ -100,7 +117,8 @@ def run(*args, cwd, env=None, **kwargs):
     full_env.update(env or {})
     kwargs.setdefault("stdout", subprocess.PIPE)
     kwargs.setdefault("stderr", subprocess.PIPE)
-    return subprocess.run([*EMULATOR, INSPECTOR, *args], cwd=cwd, env=full_env, timeout=60, **kwargs)
+    kwargs.setdefault("timeout", 60)
+    return subprocess.run([*EMULATOR, INSPECTOR, *args], cwd=cwd, env=full_env, **kwargs)
 
 
 # A name that would retitle the terminal and clear the screen if shown raw.
@@ -149,8 +167,8 @@ class Case(unittest.TestCase):
         self.assertEqual(lines, [], "one summary line per call")
         return rest
 
-    def check_json_area(self, report, plans=PLANS, records=RECORDS, counts=(5, 8),
-                        trailer=(5, "00 00 00 00")):
+    def check_json_area(self, report, plans=PLANS, records=RECORDS, counts=oracle.COUNTS,
+                        trailer=(oracle.TRAILER_1, "00 00 00 00")):
         self.assertEqual(report["counts"], {"tariff-count": counts[0], "cdr-count": counts[1]})
         self.assertEqual(len(report["tariff_plans"]), 5)
         for n, (got, plan) in enumerate(zip(report["tariff_plans"], plans), 1):
@@ -195,11 +213,11 @@ class TableAfterCall(Case):
         expected = [
             ["return", "value", "0"],
             ["result", "word", "0", "(00", "00", "00", "00)"],
-            ["tariff-count", "5", "(room", "for", "5)"],
-            ["cdr-count", "8", "(room", "for", "8)"],
+            ["tariff-count", str(oracle.COUNTS[0]), "(room", "for", "%d)" % len(TARIFF_OFFSETS)],
+            ["cdr-count", str(oracle.COUNTS[1]), "(room", "for", "%d)" % len(CDR_OFFSETS)],
             ["entry", "offset", *TARIFF_FIELDS],
             ["entry", "offset", *CDR_FIELDS],
-            ["trailer-field-1", "5"],
+            ["trailer-field-1", str(oracle.TRAILER_1)],
             ["trailer-field-2", "00", "00", "00", "00"],
         ]
         for n, plan in enumerate(PLANS, 1):
@@ -215,10 +233,10 @@ class TableAfterCall(Case):
         header = next(line for line in lines if "cdr-quantity" in line)
         # Text columns start under their name, numbers end under it.
         first = lines[lines.index(header) + 1]
-        for name, value, align in [("cdr-id", "CDR0000001", "left"),
-                                   ("start-time", "20250601083000", "left"),
-                                   ("cdr-quantity", "120", "right"),
-                                   ("cdr-flag", "N", "left")]:
+        for name, value, align in [("cdr-id", RECORDS[0][0], "left"),
+                                   ("start-time", RECORDS[0][3], "left"),
+                                   ("cdr-quantity", str(RECORDS[0][4]), "right"),
+                                   ("cdr-flag", RECORDS[0][6], "left")]:
             with self.subTest(column=name):
                 at = header.index(name)
                 if align == "left":
@@ -254,10 +272,10 @@ class HexAfterCall(Case):
             ("plan-name(3)", plan_3[1].encode("ascii"), '"%s"' % plan_3[1]),
             ("tariff-value-3(3)", plan_3[4].to_bytes(4, "big"), str(plan_3[4])),
             ("tariff-value-2(4)", plan_4[3].to_bytes(2, "big"), str(plan_4[3])),
-            ("tariff-count", bytes([5]), "5"),
+            ("tariff-count", bytes([oracle.COUNTS[0]]), str(oracle.COUNTS[0])),
             ("cdr-quantity(5)", RECORDS[4][4].to_bytes(4, "big"), str(RECORDS[4][4])),
             ("cdr-flag(6)", RECORDS[5][6].encode("ascii"), '"%s"' % RECORDS[5][6]),
-            ("trailer-field-1", bytes.fromhex("00 05"), "5"),
+            ("trailer-field-1", struct.pack(">H", oracle.TRAILER_1), str(oracle.TRAILER_1)),
             ("trailer-field-2", bytes(4), "zeros"),
         ]:
             with self.subTest(field=name):
@@ -355,7 +373,7 @@ class ModuleSearch(Case):
                               cwd=self.dir, env=env, capture_output=True, timeout=60)
         self.assertEqual(done.returncode, 0, done.stderr.decode())
         report = json.loads(done.stdout.decode())
-        installed = os.path.join(prefix, "lib", "zorivel")
+        installed = os.path.join(prefix, INSTALLED_MODULE_DIR)
         self.assertEqual(os.path.realpath(report["module"]),
                          os.path.realpath(os.path.join(installed, "ZORIVEL.so")))
 
@@ -366,7 +384,7 @@ class ModuleSearch(Case):
         os.remove(os.path.join(installed, "ZORIVEL.so"))
         done = subprocess.run(inspector, cwd=self.dir, env=env, capture_output=True, timeout=60)
         self.assertEqual(done.returncode, 1, done.stderr.decode())
-        self.assertIn("searched: %s (" % os.path.realpath(installed), done.stderr.decode())
+        self.assertIn("searched: %s\n" % os.path.realpath(installed), done.stderr.decode())
         for output in (shown.stdout, done.stderr):
             self.assertNotIn(os.path.realpath(MODULE_DIR).encode() + b" ", output)
             self.assertNotIn(BUILD_DIR.encode(), output)
@@ -394,8 +412,7 @@ class ModuleSearch(Case):
 
     def test_folders_the_runtime_cannot_use_are_refused_before_it_starts(self):
         # The runtime cuts DIR/ZORIVEL.so at 2,046 bytes (so a 2,038-byte DIR
-        # would load DIR/ZORIVEL), reads '\\' as '/', and overruns its stack
-        # with a COB_LIBRARY_PATH of 8 KiB.
+        # would load DIR/ZORIVEL) and reads '\\' as '/'.
         empty = self.path("empty")
         os.mkdir(empty)
         for label, args, env, code, message in [
@@ -405,10 +422,6 @@ class ModuleSearch(Case):
              "longer than 2035 bytes cannot be used"),
             ("--module-dir of 2,038 bytes", ["--module-dir", self.folder_of_length(2038)], None, 2,
              "longer than 2035 bytes cannot be used"),
-            ("COB_LIBRARY_PATH of 9,000 bytes", [], {"COB_LIBRARY_PATH": "x" * 9000}, 7,
-             "COB_LIBRARY_PATH is 9000 bytes long"),
-            ("COB_LIBRARY_PATH of 10,000 entries", [], {"COB_LIBRARY_PATH": ":".join(["e"] * 10000)}, 7,
-             "bytes long; the runtime handles"),
             ("COB_LIBRARY_PATH folder of 2,039 bytes", [],
              {"COB_LIBRARY_PATH": empty + ":" + self.folder_of_length(2039)}, 7,
              "longer than 2035 bytes cannot be used"),
@@ -424,20 +437,44 @@ class ModuleSearch(Case):
     def test_settings_at_the_runtime_s_bounds_work(self):
         longest = self.folder_of_length(2035)
         os.mkdir(self.path("e"))
-        # The runtime expands ${NAME} in its own copy; the inspector reads
-        # the folders as they are written and keeps that copy from it.
+        # The runtime copies COB_LIBRARY_PATH, ${NAME} expanded, into an 8 KiB
+        # buffer on its stack; the inspector reads the folders as they are
+        # written and keeps the variable from the runtime.
         os.environ["ZORIVEL_HUGE"] = "x" * 9000
         self.addCleanup(os.environ.pop, "ZORIVEL_HUGE")
         for label, args, env, module in [
             ("--module-dir of 2,035 bytes", ["--module-dir", longest], None, longest),
             ("COB_LIBRARY_PATH of 1,000 entries", [],
              {"COB_LIBRARY_PATH": ":".join(["e"] * 999 + [MODULE_DIR])}, MODULE_DIR),
+            ("COB_LIBRARY_PATH of 9,000 bytes", [],
+             {"COB_LIBRARY_PATH": ":".join(["x" * 99] * 90 + [MODULE_DIR])}, MODULE_DIR),
             ("COB_LIBRARY_PATH that expands past the runtime's buffer", [],
              {"COB_LIBRARY_PATH": "${ZORIVEL_HUGE}:" + MODULE_DIR}, MODULE_DIR),
         ]:
             with self.subTest(label):
                 self.assertEqual(self.module_of(*args, env=env),
                                  os.path.join(os.path.realpath(module), "ZORIVEL.so"))
+
+    def test_what_would_call_another_module_or_hang_is_refused(self):
+        odd = {}
+        for kind in ("fifo", "folder", "device"):
+            odd[kind] = self.path(kind)
+            os.mkdir(odd[kind])
+        os.mkfifo(os.path.join(odd["fifo"], "ZORIVEL.so"))
+        os.mkdir(os.path.join(odd["folder"], "ZORIVEL.so"))
+        os.symlink("/dev/zero", os.path.join(odd["device"], "ZORIVEL.so"))
+        for label, args, env, code, message in [
+            ("COB_PRE_LOAD", [], {"COB_PRE_LOAD": os.path.join(MODULE_DIR, "ZORIVEL.so")}, 7,
+             "COB_PRE_LOAD is set"),
+            ("a FIFO", ["--module-dir", odd["fifo"]], None, 1, "not a regular file"),
+            ("a folder", ["--module-dir", odd["folder"]], None, 1, "not a regular file"),
+            ("a link to a device", ["--module-dir", odd["device"]], None, 1, "not a regular file"),
+        ]:
+            with self.subTest(label):
+                done = run(*args, cwd=self.dir, env=env, timeout=20)
+                self.assertEqual(done.returncode, code, done.stderr)
+                self.assertIn(message, done.stderr.decode())
+                self.assertEqual(done.stdout, b"")
 
     def test_a_module_in_the_working_folder_does_not_take_over(self):
         # The runtime would look in the working folder first.
@@ -474,13 +511,8 @@ class Errors(Case):
                 path = self.write("area.img", image()[:size] + b"\0" * max(0, size - 577))
                 message = self.fails(["--image", path], 4)
                 self.assertIn(path, message)
-                self.assertIn("%d bytes" % size, message)
+                self.assertIn("is longer than 577 bytes" if size > 577 else "is %d bytes long" % size, message)
         self.assertIn(self.path("none.img"), self.fails(["--image", self.path("none.img")], 4))
-
-    def test_dump_that_cannot_be_written(self):
-        path = self.write("area.img", image())
-        target = self.path("no/such/folder/dump.img")
-        self.assertIn(target, self.fails(["--image", path, "--dump", target], 4))
 
     def test_usage_errors(self):
         for args, mentioned in [
@@ -493,9 +525,10 @@ class Errors(Case):
             (["--image", "a.img", "--module-dir", MODULE_DIR], "--module-dir"),
         ]:
             with self.subTest(args=args):
-                message = self.fails(args, 2)
-                self.assertIn(mentioned, message)
-                self.assertIn("Usage:", message)
+                # The message and the pointer to --help, not the whole text.
+                first, second = self.fails(args, 2).splitlines()
+                self.assertIn(mentioned, first)
+                self.assertEqual(second, "Try 'zorivel-inspect --help' for more information.")
 
     def test_help_names_every_option_and_exit_code(self):
         done = run("--help", cwd=self.dir)
@@ -505,38 +538,30 @@ class Errors(Case):
                      "COB_LIBRARY_PATH", MODULE_DIR, "--help", "Exit codes"]:
             self.assertIn(word, text)
         codes = [line.split()[0] for line in text.split("Exit codes:")[1].splitlines() if line[:3].strip().isdigit()]
-        self.assertEqual(codes, ["0", "1", "2", "3", "4", "5", "6", "7"])
+        self.assertEqual(codes, [str(code) for code in range(9)])
 
-    def test_manual_page_names_the_installed_folder(self):
-        done = subprocess.run(["man", "--warnings", "-l", MANUAL], capture_output=True, text=True,
-                              env=dict(os.environ, MANWIDTH="200"), timeout=60)
-        self.assertEqual((done.returncode, done.stderr), (0, ""))
-        page = done.stdout
-        for word in ["EXIT STATUS", "--format", "--image", "--check", "--dump", "--module-dir",
-                     "COB_LIBRARY_PATH", MANUAL_MODULE_DIR + "/ZORIVEL.so"]:
-            self.assertIn(word, page)
-        self.assertTrue(os.path.isabs(MANUAL_MODULE_DIR), MANUAL_MODULE_DIR)
-        self.assertNotIn(BUILD_DIR, page)
-        status = page.split("EXIT STATUS")[1].split("ENVIRONMENT")[0]
-        self.assertEqual(re.findall(r"^ {7}(\d) ", status, re.M), [str(n) for n in range(8)])
-
-    def test_runtime_older_than_3_2(self):
-        if not OLD_LIBCOB:
-            missing = os.environ.get("ZORIVEL_OLD_LIBCOB_MISSING", "no libcob older than 3.2")
-            if os.environ.get("CI") == "true" and os.environ.get("ZORIVEL_OLD_LIBCOB_MUST_RUN") == "1":
-                self.fail(missing)
-            self.skipTest(missing)
-        major, minor, patch = ctypes.c_int(0), ctypes.c_int(0), ctypes.c_int(0)
-        ctypes.CDLL(OLD_LIBCOB).set_libcob_version(ctypes.byref(major), ctypes.byref(minor),
-                                                   ctypes.byref(patch))
-        if (major.value, minor.value) >= (3, 2):
-            self.skipTest("%s is not older than 3.2" % OLD_LIBCOB)
-        old = "%d.%d.%d" % (major.value, minor.value, patch.value)
-        # LD_LIBRARY_PATH comes before the inspector's own run path.
-        message = self.fails(["--module-dir", MODULE_DIR], 3,
-                             {"LD_LIBRARY_PATH": os.path.dirname(OLD_LIBCOB)})
-        self.assertIn(old, message)
-        self.assertIn("3.2", message)
+    def test_manual_page_names_the_folder_under_any_prefix(self):
+        # The page is one file for the configured prefix, an install with
+        # --prefix and a moved installation: it names PREFIX, not the one
+        # configured.
+        prefix = self.path("elsewhere")
+        subprocess.run(["cmake", "--install", BUILD_DIR, "--prefix", prefix],
+                       check=True, capture_output=True, timeout=60)
+        installed = os.path.join(prefix, "share", "man", "man1", "zorivel-inspect.1")
+        for label, page_file in [("built", MANUAL), ("installed with --prefix", installed)]:
+            with self.subTest(label):
+                done = subprocess.run(["man", "--warnings", "-l", page_file], capture_output=True, text=True,
+                                      env=dict(os.environ, MANWIDTH="200"), timeout=60)
+                self.assertEqual((done.returncode, done.stderr), (0, ""))
+                page = done.stdout
+                for word in ["EXIT STATUS", "--format", "raw", "--image", "--check", "--dump", "--module-dir",
+                             "COB_LIBRARY_PATH", "COB_PRE_LOAD", "PREFIX/%s/ZORIVEL.so" % INSTALLED_MODULE_DIR,
+                             "/proc/self/exe", os.path.relpath(INSTALLED_MODULE_DIR, "bin")]:
+                    self.assertIn(word, page)
+                for folder in (BUILD_DIR, INSTALL_PREFIX + "/", prefix):
+                    self.assertNotIn(folder, page)
+                status = page.split("EXIT STATUS")[1].split("ENVIRONMENT")[0]
+                self.assertEqual(re.findall(r"^ {7}(\d) ", status, re.M), [str(n) for n in range(9)])
 
 
 class HostileNames(Case):
@@ -627,7 +652,7 @@ class BoundedInput(Case):
         fifo = self.path("fifo")
         os.mkfifo(fifo)
         for label, path, stdin, message in [
-            ("1 GiB sparse file", sparse, None, "is 1073741824 bytes long, not 577"),
+            ("1 GiB sparse file", sparse, None, "is longer than 577 bytes"),
             ("/dev/zero", "/dev/zero", None, "is longer than 577 bytes"),
             ("pipe one byte long", "/dev/stdin", image() + b"x", "is longer than 577 bytes"),
             ("short pipe", "/dev/stdin", image()[:100], "is 100 bytes long, not 577"),
@@ -648,193 +673,104 @@ class BoundedInput(Case):
         self.check_json_area(json.loads(done.stdout))
 
 
-class SafeDump(Case):
-    """--dump replaces a regular file only with a whole image."""
+class Dump(Case):
+    """--dump makes a new file and replaces nothing; --format raw writes the
+    bytes to standard output, for the shell's redirections and pipes."""
 
-    def leftovers(self):
-        return sorted(name for name in os.listdir(self.dir) if name.startswith("."))
+    REFUSED = "exists: remove it first, or write the image to standard output with --format raw"
 
-    def test_failed_write_keeps_the_old_file(self):
+    def state(self, path):
+        """What a refused dump must leave as it was: the name's own inode,
+        mode, owner and links, and the bytes of a file it names."""
+        st = os.lstat(path)
+        content = None
+        if os.path.isfile(path):  # through a link too; no FIFO is opened
+            with open(path, "rb") as f:
+                content = f.read()
+        return (st.st_ino, st.st_mode, st.st_uid, st.st_gid, st.st_nlink, content)
+
+    def test_every_kind_of_existing_name_is_refused_and_left_as_it_was(self):
         source = self.write("area.img", image())
-        old = self.write("old.img", b"the old dump, kept")
-        os.chmod(old, 0o640)
-        done = run("--image", source, "--dump", old, cwd=self.dir,
-                   preexec_fn=limited(FSIZE=100))
-        self.assertEqual(done.returncode, 4, done.stderr)
-        self.assertIn("File too large", done.stderr.decode())
-        with open(old, "rb") as f:
-            self.assertEqual(f.read(), b"the old dump, kept")
-        self.assertEqual(self.leftovers(), [])
+        other = 65534 if os.geteuid() == 0 else os.geteuid()
+        setuid = self.write("setuid", b"#!/bin/sh\necho run as its owner\n")
+        os.chown(setuid, other, other)
+        os.chmod(setuid, 0o4755)
+        victim = self.write("victim", b"my notes")
+        os.symlink(victim, self.path("link"))
+        os.symlink(self.path("nothing"), self.path("dangling"))
+        os.link(victim, self.path("hard"))
+        os.mkfifo(self.path("fifo"))
+        os.mkdir(self.path("folder"))
+        for label, target in [("a file", self.write("old.img", b"the old dump")),
+                              ("a setuid file (as root, another user's)", setuid),
+                              ("a link to a file", self.path("link")),
+                              ("a link to nothing", self.path("dangling")),
+                              ("a second hard link", self.path("hard")),
+                              ("a FIFO nobody reads", self.path("fifo")),
+                              ("a device", "/dev/null"),
+                              ("a folder", self.path("folder"))]:
+            for args in (["--image", source], ["--format", "json"]):
+                with self.subTest(label, args=args):
+                    before = self.state(target)
+                    done = run(*args, "--dump", target, cwd=self.dir, timeout=20)
+                    self.assertEqual(done.returncode, 4, done.stderr)
+                    self.assertIn("'%s' %s" % (target, self.REFUSED), done.stderr.decode())
+                    self.assertEqual(self.state(target), before)
+                    self.assertEqual(done.stdout, b"")
+        self.assertFalse(os.path.lexists(self.path("nothing")), "a dangling link's target is not made")
+        with open(victim, "rb") as f:
+            self.assertEqual(f.read(), b"my notes")
 
-    def test_whole_write_replaces_the_file_and_keeps_its_mode(self):
-        source = self.write("area.img", image())
-        old = self.write("old.img", b"the old dump")
-        os.chmod(old, 0o640)
-        link = self.path("link.img")
-        os.symlink("old.img", link)
-        for target in (old, link, self.path("new.img")):
-            with self.subTest(target=os.path.basename(target)):
-                done = run("--image", source, "--dump", target, cwd=self.dir)
+    def test_a_new_file_holds_the_image_with_the_umask_s_mode(self):
+        crafted = image(counts=(1, 2))
+        source = self.write("area.img", crafted)
+        for label, args, mask, content in [("after a call", [], 0o022, image()),
+                                           ("of an image", ["--image", source], 0o077, crafted)]:
+            with self.subTest(label):
+                target = self.path("new-%o.img" % mask)
+                done = run(*args, "--dump", target, cwd=self.dir, preexec_fn=lambda m=mask: os.umask(m))
                 self.assertEqual(done.returncode, 0, done.stderr)
                 with open(target, "rb") as f:
-                    self.assertEqual(f.read(), image())
-        self.assertEqual(stat.S_IMODE(os.stat(old).st_mode), 0o640)
-        self.assertTrue(os.path.islink(link), "the link is kept, its file replaced")
-        self.assertEqual(self.leftovers(), [])
+                    self.assertEqual(f.read(), content)
+                self.assertEqual(stat.S_IMODE(os.stat(target).st_mode), 0o666 & ~mask)
 
-    @unittest.skipUnless(os.geteuid() == 0 and shutil.which("setpriv"),
-                         "needs root to run the inspector as another user")
-    @unittest.skipIf(EMULATOR, "the target's libraries lie in the builder's cache, "
-                     "which another user may not read")
-    def test_a_read_only_file_is_not_replaced(self):
-        # A rename ignores the file's own permissions; the dump must not.
-        os.chmod(self.dir, 0o777)
+    def test_a_failed_write_leaves_no_file(self):
         source = self.write("area.img", image())
-        old = self.write("old.img", b"read only")
-        os.chmod(old, 0o444)
-        os.chown(old, 65534, -1)
-        # The other user may not reach the build folder or the libcob that
-        # the inspector is built against (both may lie in root's home): they
-        # are copied where every user may read them.
-        inspector = shutil.copy(INSPECTOR, self.path("zorivel-inspect"))
-        libcob = shutil.copy(os.path.join(os.environ["LD_LIBRARY_PATH"].split(":")[0], "libcob.so.4"),
-                             self.path("libcob.so.4"))
-        os.chmod(libcob, 0o755)
-        done = subprocess.run(["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
-                               inspector, "--image", source, "--dump", old],
-                              env=dict(os.environ, LD_LIBRARY_PATH=self.dir),
-                              capture_output=True, timeout=60)
-        self.assertEqual(done.returncode, 4, done.stderr)
-        self.assertIn("Permission denied", done.stderr.decode())
-        with open(old, "rb") as f:
-            self.assertEqual(f.read(), b"read only")
-
-    def test_devices_and_pipes_are_written_not_replaced(self):
-        source = self.write("area.img", image())
-        done = run("--image", source, "--dump", "/dev/full", cwd=self.dir)
-        self.assertEqual(done.returncode, 4, done.stderr)
-        self.assertIn("/dev/full': No space left on device", done.stderr.decode())
-        self.assertTrue(stat.S_ISCHR(os.stat("/dev/full").st_mode))
-
-        fifo = self.path("fifo")
-        os.mkfifo(fifo)
-        # With no reader it is an error at once, not a wait.
-        done = run("--image", source, "--dump", fifo, cwd=self.dir)
-        self.assertEqual(done.returncode, 4, done.stderr)
-        self.assertIn("no process reads it", done.stderr.decode())
-        reader = os.open(fifo, os.O_RDONLY | os.O_NONBLOCK)
-        self.addCleanup(os.close, reader)
-        done = run("--image", source, "--dump", fifo, cwd=self.dir)
-        self.assertEqual(done.returncode, 0, done.stderr)
-        self.assertEqual(os.read(reader, 1000), image())
-        self.assertTrue(stat.S_ISFIFO(os.stat(fifo).st_mode))
-
-    def test_standard_output_and_error_are_written_not_replaced(self):
-        # printf 'old log\n' > batch.log; zorivel-inspect --dump /dev/stdout >> batch.log
-        source = self.write("area.img", image())
-        log = self.path("batch.log")
-        kept = self.write("kept.log", b"kept\n")
-        other = os.open(kept, os.O_WRONLY | os.O_APPEND)
-        self.addCleanup(os.close, other)
-        # An inspector that replaced these would replace the machine's own
-        # links (as root): put them back, and fail.
-        for device in ("/dev/stdout", "/dev/stderr"):
-            self.addCleanup(self.keep_link, device, os.readlink(device))
-        for label, target, stream in [
-            ("/dev/stdout", "/dev/stdout", "stdout"),
-            ("/proc/self/fd/1", "/proc/self/fd/1", "stdout"),
-            ("/dev/fd/1", "/dev/fd/1", "stdout"),
-            ("the file itself", log, "stdout"),
-            ("a link to it", self.path("link.log"), "stdout"),
-            ("/dev/stderr", "/dev/stderr", "stderr"),
-            ("/proc/self/fd/2", "/proc/self/fd/2", "stderr"),
-            ("another process's descriptor", "/proc/%d/fd/%d" % (os.getpid(), other), None),
+        for label, target, kwargs, message in [
+            ("file-size limit", self.path("cut.img"), {"preexec_fn": limited(FSIZE=100)}, "File too large"),
+            ("no such folder", self.path("no/such/folder/dump.img"), {}, "No such file or directory"),
+            ("name too long", self.path("b" * 252 + ".img"), {}, "File name too long"),
         ]:
             with self.subTest(label):
-                with open(log, "wb") as f:
-                    f.write(b"old log\n")
-                if not os.path.lexists(self.path("link.log")):
-                    os.symlink("batch.log", self.path("link.log"))
-                with open(log, "ab") as f:
-                    done = run("--image", source, "--dump", target, cwd=self.dir,
-                               **({stream: f} if stream else {}))
-                self.assertEqual(done.returncode, 0, done.stderr)
-                with open(log if stream else kept, "rb") as f:
-                    written = f.read()
-                first = b"old log\n" if stream else b"kept\n"
-                self.assertEqual(written[:len(first) + 577], first + image(), "the old content kept")
-                if stream == "stdout":
-                    self.assertIn(b"Tariff plans", written[len(first) + 577:])
-                elif not stream:
-                    self.assertEqual(len(written), len(first) + 577)
-                    os.ftruncate(other, 5)
-
-    def keep_link(self, device, target):
-        if os.path.islink(device) and os.readlink(device) == target:
-            return
-        os.remove(device)
-        os.symlink(target, device)
-        self.fail("%s was replaced; the link to %s is put back" % (device, target))
-
-    def test_names_up_to_the_system_s_limit(self):
-        source = self.write("area.img", image())
+                done = run("--image", source, "--dump", target, cwd=self.dir, **kwargs)
+                self.assertEqual(done.returncode, 4, done.stderr)
+                self.assertIn(message, done.stderr.decode())
+                self.assertFalse(os.path.lexists(target))
         longest = self.path("a" * 251 + ".img")
-        for label, target, code in [("new, 255 bytes", longest, 0), ("replaced, 255 bytes", longest, 0),
-                                    ("256 bytes", self.path("b" * 252 + ".img"), 4)]:
+        done = run("--image", source, "--dump", longest, cwd=self.dir)
+        self.assertEqual(done.returncode, 0, done.stderr)
+
+    def test_raw_is_the_577_bytes_alone(self):
+        crafted = image(counts=(10, 10), trailer_2=b"\n\r\x1a\xff")
+        source = self.write("area.img", crafted)
+        redirected = self.path("redirected.img")
+        for label, args, content in [("after a call", [], image()),
+                                     ("of an image", ["--image", source], crafted),
+                                     ("with a dump beside", ["--dump", self.path("beside.img")], image())]:
             with self.subTest(label):
-                done = run("--image", source, "--dump", target, cwd=self.dir)
-                self.assertEqual(done.returncode, code, done.stderr)
-                if code == 0:
-                    with open(target, "rb") as f:
-                        self.assertEqual(f.read(), image())
-                else:
-                    self.assertIn("File name too long", done.stderr.decode())
-        self.assertEqual(self.leftovers(), [])
-
-    @unittest.skipUnless(os.geteuid() == 0 and shutil.which("useradd") and shutil.which("setpriv"),
-                         "needs root to add a second user who plants the link")
-    def test_a_link_planted_by_another_user_is_refused(self):
-        # As fs.protected_symlinks=1 would: not followed when it lies in a
-        # sticky world-writable folder and belongs neither to the user nor
-        # to the folder's owner.
-        user = "zorivel-t%d" % os.getpid()
-        subprocess.run(["useradd", "--system", "--no-create-home", "--shell", "/usr/sbin/nologin", user],
-                       check=True, capture_output=True, timeout=60)
-        self.addCleanup(subprocess.run, ["userdel", user], capture_output=True, timeout=60)
-        uid = int(subprocess.run(["id", "-u", user], check=True, capture_output=True, text=True).stdout)
-        os.chmod(self.dir, 0o755)
-        source = self.write("area.img", image())
-
-        def planted(folder, mode, folder_owner, link_owner):
-            os.mkdir(folder)
-            os.chown(folder, folder_owner, -1)
-            os.chmod(folder, mode)
-            victim = self.write(os.path.basename(folder) + "-notes.txt", b"my notes")
-            link = os.path.join(folder, "area.img")
-            subprocess.run(["setpriv", "--reuid=%d" % link_owner, "--regid=%d" % link_owner,
-                            "--clear-groups", "ln", "-s", victim, link], check=True, timeout=60)
-            self.assertEqual(os.lstat(link).st_uid, link_owner)
-            return link, victim
-
-        for label, mode, folder_owner, link_owner, refused in [
-            ("another user's link in a sticky shared folder", 0o1777, 0, uid, True),
-            ("the user's own link there", 0o1777, 0, 0, False),
-            ("the folder owner's link", 0o1777, uid, uid, False),
-            ("another user's link in a folder that is not sticky", 0o777, 0, uid, False),
-        ]:
-            with self.subTest(label):
-                link, victim = planted(self.path("shared%d%d%o" % (folder_owner, link_owner, mode)),
-                                       mode, folder_owner, link_owner)
-                done = run("--image", source, "--dump", link, cwd=self.dir)
-                with open(victim, "rb") as f:
-                    content = f.read()
-                if refused:
-                    self.assertEqual(done.returncode, 4, done.stderr)
-                    self.assertIn("protected_symlinks", done.stderr.decode())
-                    self.assertEqual(content, b"my notes")
-                else:
-                    self.assertEqual(done.returncode, 0, done.stderr)
-                    self.assertEqual(content, image())
+                with open(redirected, "wb") as f:
+                    done = run(*args, "--format", "raw", cwd=self.dir, stdout=f)
+                self.assertEqual(done.returncode, 0, done.stderr)
+                with open(redirected, "rb") as f:
+                    self.assertEqual(f.read(), content)
+                if "--dump" not in args:
+                    piped = run(*args, "--format", "raw", cwd=self.dir)
+                    self.assertEqual((piped.returncode, piped.stdout), (0, content))
+        with open(self.path("beside.img"), "rb") as f:
+            self.assertEqual(f.read(), image())
+        done = run("--image", source, "--check", "--format", "raw", cwd=self.dir)
+        self.assertEqual((done.returncode, done.stdout), (2, b""))
+        self.assertIn("--check and --format raw exclude each other", done.stderr.decode())
 
 
 class CheckedOutput(Case):
@@ -868,22 +804,10 @@ class CheckedOutput(Case):
                     self.assertIn(message, done.stderr.decode())
 
     def test_no_temporary_file_is_needed(self):
-        # The module's line is kept in memory: TMPDIR and /tmp do not matter
-        # (/tmp is made read-only in place: the build may lie in it).
-        readonly_tmp = ["unshare", "--mount", *([] if os.geteuid() == 0 else ["--map-root-user"]), "sh", "-c",
-                        'mount --bind /tmp /tmp && mount -o remount,bind,ro /tmp && exec "$@"', "sh"]
-        probe = subprocess.run([*readonly_tmp, "true"], capture_output=True, timeout=60)
-        cases = [("TMPDIR not a folder", [], {"TMPDIR": self.path("none")})]
-        if probe.returncode == 0:
-            cases.append(("/tmp read-only", readonly_tmp, {}))
-        for label, prefix, env in cases:
-            with self.subTest(label):
-                done = subprocess.run([*prefix, *EMULATOR, INSPECTOR, "--format", "json"], cwd=self.dir,
-                                      env=dict(os.environ, **env), capture_output=True, timeout=60)
-                self.assertEqual(done.returncode, 0, done.stderr)
-                self.assertEqual(json.loads(done.stdout)["summary_line"], SUMMARY)
-        if probe.returncode != 0:
-            self.skipTest("no mount namespace for a read-only /tmp: %s" % probe.stderr.decode().strip())
+        # The module's line is kept in memory: TMPDIR does not matter.
+        done = run("--format", "json", cwd=self.dir, env={"TMPDIR": self.path("none")})
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(json.loads(done.stdout)["summary_line"], SUMMARY)
 
     def test_json_is_one_document_or_the_run_fails_with_few_descriptors(self):
         outcomes = set()
@@ -906,7 +830,7 @@ class Check(Case):
     def changed(self):
         plans = list(PLANS)
         plans[0] = ("P01", "HACKED\x1b[", *PLANS[0][2:])
-        return self.write("two.img", image(plans, counts=(9, 8)))
+        return self.write("two.img", image(plans, counts=(9, oracle.COUNTS[1])))
 
     def test_identical_image(self):
         path = self.write("same.img", image())
@@ -931,8 +855,8 @@ class Check(Case):
         table = results["table"].stdout.decode().splitlines()
         rows = [line.split() for line in table[table.index("Differences") + 1:]]
         self.assertEqual(rows, [["offset", "field", "entry", "image", "module"],
-                                ["3", "plan-name", "1", "HACKED\\x1B[", "BASIC"],
-                                ["145", "tariff-count", "9", "5"]])
+                                ["3", "plan-name", "1", "HACKED\\x1B[", PLANS[0][1].strip()],
+                                ["145", "tariff-count", "9", str(oracle.COUNTS[0])]])
         header, *lines = results["hex"].stdout.decode().splitlines()[1:]
         starts = [0]
         for name in ["field", "image", "value", "module", "value"]:
@@ -940,13 +864,13 @@ class Check(Case):
         rows = [[line[a:b].strip() for a, b in zip(starts, starts[1:] + [None])] for line in lines]
         self.assertEqual(rows, [
             ["3", "plan-name(1)", "48 41 43 4B 45 44 1B 5B", '"HACKED\\x1B["',
-             "42 41 53 49 43 20 20 20", '"BASIC   "'],
-            ["145", "tariff-count", "09", "9", "05", "5"]])
+             PLANS[0][1].encode().hex(" ").upper(), '"%s"' % PLANS[0][1]],
+            ["145", "tariff-count", "09", "9", "%02X" % oracle.COUNTS[0], str(oracle.COUNTS[0])]])
         report = json.loads(results["json"].stdout)
         self.assertEqual(report["differences"], [
             {"offset": 3, "field": "plan-name", "entry": 1, "image": "HACKED\x1b[",
-             "module": "BASIC   "},
-            {"offset": 145, "field": "tariff-count", "entry": None, "image": 9, "module": 5}])
+             "module": PLANS[0][1]},
+            {"offset": 145, "field": "tariff-count", "entry": None, "image": 9, "module": oracle.COUNTS[0]}])
 
     def test_check_errors(self):
         path = self.changed()
@@ -965,5 +889,206 @@ class Check(Case):
                 self.assertNotIn(b"ZORIVEL:", done.stdout)
 
 
+def in_mount_namespace(script, command, **kwargs):
+    """command run by sh after script in a mount namespace of its own (as a
+    user who is not root, inside a user namespace as well)."""
+    mapped = [] if os.geteuid() == 0 else ["--map-root-user"]
+    return subprocess.run(["unshare", "--mount", *mapped, "sh", "-c", script + ' && exec "$@"', "sh", *command],
+                          capture_output=True, timeout=60, **kwargs)
+
+
+def mount_namespace_or_skip(script, purpose):
+    """Skips the case where script cannot run in a mount namespace (root
+    always can; CI=true fails then)."""
+    probe = in_mount_namespace(script, ["true"])
+    if probe.returncode != 0:
+        skip.case("no mount namespace %s: %s" % (purpose, probe.stderr.decode().strip()),
+                  anywhere=os.geteuid() != 0)
+
+
+def run_measured(args, env):
+    """run's result with the peak resident size of the inspector, in KiB."""
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+        child = subprocess.Popen([*EMULATOR, INSPECTOR, *args], stdout=out, stderr=err,
+                                 env=dict(os.environ, **env))
+        _, status, usage = os.wait4(child.pid, 0)
+        child.returncode = os.waitstatus_to_exitcode(status)
+        out.seek(0)
+        err.seek(0)
+        return subprocess.CompletedProcess(args, child.returncode, out.read(), err.read()), usage.ru_maxrss
+
+
+class CallFaults(Case):
+    """A module that ends the process, prints terminal controls or floods
+    standard output: the run says so with a status of its own, escaped, in
+    bounded memory."""
+
+    def setUp(self):
+        super().setUp()
+        if not FIXTURE_DIR:
+            skip.case("no fixture module: it is built for Linux hosts", anywhere=True)
+
+    def test_the_module_s_faults(self):
+        ended = "the module or the libcob runtime ended the process during the call"
+        for label, mode, code, shown, message in [
+            ("exit during the call", "exit", 8, b"", ended),
+            ("exit while it loads", "exit-on-load", 8, b"", ended),
+            ("terminal controls in its line", "escape", 0, b"ZORIVEL: \\x1B]0;pwned\\x07\\x1B[2J loaded\n", ""),
+            ("300 MiB on standard output", "noise", 8, b"",
+             "the module wrote more than 65536 bytes to standard output during the call"),
+        ]:
+            for fmt in ("table", "json"):
+                with self.subTest(label, format=fmt):
+                    done, peak = run_measured(["--module-dir", FIXTURE_DIR, "--format", fmt],
+                                              {"ZORIVEL_FIXTURE": mode})
+                    self.assertEqual(done.returncode, code, done.stderr[:500])
+                    self.assertIn(message, done.stderr.decode())
+                    for stream in (done.stdout, done.stderr):
+                        self.assertNotIn(b"\x1b", stream)
+                    if code != 0:
+                        self.assertEqual(done.stdout, b"")
+                    elif fmt == "table":
+                        self.assertTrue(done.stdout.startswith(shown), done.stdout[:200])
+                    else:
+                        self.assertEqual(json.loads(done.stdout)["summary_line"],
+                                         "ZORIVEL: \x1b]0;pwned\x07\x1b[2J loaded")
+                    self.assertLess(peak, 100 << 10, "peak resident KiB")
+
+
+class RuntimeRange(Case):
+    """The runtime in use is checked against the supported range, both ends."""
+
+    def test_versions_at_both_ends(self):
+        if not FAKE_VERSION:
+            skip.case("no preloadable version answer: it is built for Linux hosts", anywhere=True)
+        low = tuple(int(n) for n in COB_MIN.split("."))
+        high = tuple(int(n) for n in COB_BELOW.split("."))
+        below_low = "%d.%d.9" % (low[0], low[1] - 1) if low[1] else "%d.99.0" % (low[0] - 1)
+        for version, code, message in [
+            (below_low, 3, "is %s, older than %s, which ZORIVEL needs" % (below_low, COB_MIN)),
+            ("%d.%d.0" % low, 0, None),
+            ("%d.99.9" % (high[0] - 1) if high[1] == 0 else "%d.%d.9" % (high[0], high[1] - 1), 0, None),
+            ("%d.%d.0" % high, 3, "of the %s line or later" % COB_BELOW),
+            ("%d.1.2" % (high[0] + 1), 3, "of the %s line or later" % COB_BELOW),
+        ]:
+            with self.subTest(version=version):
+                done = run("--format", "json", "--module-dir", MODULE_DIR, cwd=self.dir,
+                           env={"LD_PRELOAD": FAKE_VERSION, "ZORIVEL_FAKE_VERSION": version})
+                self.assertEqual(done.returncode, code, done.stderr)
+                if message:
+                    self.assertIn(message, done.stderr.decode())
+                    self.assertEqual(done.stdout, b"")
+                else:
+                    self.assertEqual(json.loads(done.stdout)["runtime"], version)
+
+
+class OldRuntime(Case):
+    """A real libcob older than the range, ahead on LD_LIBRARY_PATH."""
+
+    def test_runtime_older_than_the_range(self):
+        if not OLD_LIBCOB:
+            skip.case(os.environ.get("ZORIVEL_OLD_LIBCOB_MISSING", "no libcob older than " + COB_MIN),
+                      anywhere=os.environ.get("ZORIVEL_OLD_LIBCOB_MUST_RUN") != "1")
+        major, minor, patch = ctypes.c_int(0), ctypes.c_int(0), ctypes.c_int(0)
+        ctypes.CDLL(OLD_LIBCOB).set_libcob_version(ctypes.byref(major), ctypes.byref(minor),
+                                                   ctypes.byref(patch))
+        old = "%d.%d.%d" % (major.value, minor.value, patch.value)
+        # LD_LIBRARY_PATH comes before the inspector's own run path.
+        done = run("--module-dir", MODULE_DIR, cwd=self.dir, env={"LD_LIBRARY_PATH": os.path.dirname(OLD_LIBCOB)})
+        self.assertEqual(done.returncode, 3, done.stderr)
+        self.assertIn("is %s, older than %s" % (old, COB_MIN), done.stderr.decode())
+        self.assertNotIn(b"ZORIVEL:", done.stdout)
+
+
+class WithoutProc(Case):
+    """Where /proc cannot be read (a tmpfs over it, as in some containers)
+    the program cannot tell its own folder: it has no default folder, and
+    loads no module from a folder relative to the working one."""
+
+    def test_no_module_from_a_relative_folder(self):
+        hide = "mount -t tmpfs none /proc"
+        mount_namespace_or_skip(hide, "to hide /proc in")
+        work = self.path("shared/work")
+        os.makedirs(work)
+        # Where the build's and the installation's relative folders lead.
+        for planted in ("..", "../lib/zorivel", "."):
+            os.makedirs(os.path.join(work, planted), exist_ok=True)
+            shutil.copy(os.path.join(MODULE_DIR, "ZORIVEL.so"), os.path.join(work, planted))
+        env = {k: v for k, v in os.environ.items() if k != "COB_LIBRARY_PATH"}
+        done = in_mount_namespace(hide, [*EMULATOR, INSPECTOR], cwd=work, env=env)
+        self.assertEqual(done.returncode, 1, done.stderr)
+        self.assertNotIn(b"ZORIVEL:", done.stdout)
+        self.assertIn("there is no default folder for ZORIVEL.so: name one with --module-dir",
+                      done.stderr.decode())
+        shown = in_mount_namespace(hide, [*EMULATOR, INSPECTOR, "--help"], cwd=work, env=env)
+        self.assertEqual(shown.returncode, 0, shown.stderr)
+        self.assertIn("(none: this program cannot tell its own folder)", shown.stdout.decode())
+        named = in_mount_namespace(hide, [*EMULATOR, INSPECTOR, "--module-dir", MODULE_DIR], cwd=work, env=env)
+        self.assertEqual(named.returncode, 0, named.stderr)
+        self.assertTrue(named.stdout.decode().startswith(SUMMARY + "\n"))
+
+
+class ReadOnlyTmp(Case):
+    def test_a_read_only_tmp_does_not_matter(self):
+        # /tmp is made read-only in place: the build may lie in it.
+        readonly = "mount --bind /tmp /tmp && mount -o remount,bind,ro /tmp"
+        mount_namespace_or_skip(readonly, "for a read-only /tmp")
+        done = in_mount_namespace(readonly, [*EMULATOR, INSPECTOR, "--format", "json"], cwd=self.dir)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(json.loads(done.stdout)["summary_line"], SUMMARY)
+
+
+def windows_path(path):
+    """A path of the build machine as a Windows program under wine names it."""
+    return "Z:" + path.replace("/", "\\")
+
+
+class Windows(Case):
+    """The Windows inspector with Windows names: '\\' in folders, ';'
+    between them, the system's own error texts, paths shown as written."""
+
+    def setUp(self):
+        super().setUp()
+        if not ON_WINDOWS:
+            skip.case("the Windows inspector's cases", anywhere=True)
+
+    def test_native_folder_names(self):
+        native, missing = windows_path(MODULE_DIR), windows_path(self.path("missing"))
+        for label, args, env in [("--module-dir", ["--module-dir", native], {"COB_LIBRARY_PATH": missing}),
+                                 ("COB_LIBRARY_PATH", [], {"COB_LIBRARY_PATH": missing + ";" + native})]:
+            with self.subTest(label):
+                text = self.call(*args, env=env)
+                module = next(line for line in text.splitlines() if line.strip().startswith("module"))
+                self.assertIn(native.lower() + "\\zorivel.dll", module.lower())
+                self.assertNotIn("\\\\", module)
+
+    def test_errors_say_what_the_system_says(self):
+        source = self.write("area.img", image())
+        self.write("old.img", b"old")
+        missing = windows_path(self.path("missing"))
+        for label, args, code, message in [
+            ("missing image", ["--image", windows_path(self.path("none.img"))], 4, "No such file or directory"),
+            ("folder as image", ["--image", windows_path(self.dir)], 4, "Is a directory"),
+            ("existing dump", ["--image", source, "--dump", windows_path(self.path("old.img"))], 4,
+             "--format raw"),
+            ("the NUL device as dump", ["--image", source, "--dump", "NUL"], 4, "--format raw"),
+            ("module not found", ["--module-dir", missing], 1, "searched: " + missing),
+        ]:
+            with self.subTest(label):
+                done = run(*args, cwd=self.dir)
+                self.assertEqual(done.returncode, code, done.stderr)
+                self.assertIn(message, done.stderr.decode())
+        with open(self.path("old.img"), "rb") as f:
+            self.assertEqual(f.read(), b"old")
+
+    def test_raw_and_dump_are_binary(self):
+        crafted = image(trailer_2=b"\n\r\n\x1a")
+        source = self.write("area.img", crafted)
+        done = run("--image", source, "--format", "raw", "--dump", windows_path(self.path("copy.img")), cwd=self.dir)
+        self.assertEqual((done.returncode, done.stdout), (0, crafted), done.stderr)
+        with open(self.path("copy.img"), "rb") as f:
+            self.assertEqual(f.read(), crafted)
+
+
 if __name__ == "__main__":
-    unittest.main(verbosity=2)
+    skip.main()

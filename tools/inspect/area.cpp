@@ -1,5 +1,6 @@
 #include "tools/inspect/inspect.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <span>
@@ -38,6 +39,7 @@ std::vector<Entry> decode_table(const Area &area, const zorivel_field &item,
 // between them and the trailer after.
 AreaView decode(const Area &area) {
   AreaView view;
+  view.bytes = &area;
   for (const zorivel_field &item : zorivel_area_items) {
     if (item.offset == ZORIVEL_TARIFF_TABLE)
       view.tariff_plans = decode_table(area, item, zorivel_tariff_entry_fields, ZORIVEL_TARIFF_ENTRY_SIZE);
@@ -67,11 +69,13 @@ std::vector<Difference> differences(const AreaView &image, const AreaView &modul
   return found;
 }
 
-std::string printable(std::string_view text) {
+std::string printable(std::string_view text, bool path) {
   std::string out;
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
-    if (byte == '\\') {
+    // sys::windows is fixed for each system, which cppcheck reads as a known condition.
+    // cppcheck-suppress knownConditionTrueFalse
+    if (byte == '\\' && !(path && sys::windows)) {
       out += "\\\\";
     } else if (byte >= 0x20 && byte < 0x7F) {
       out += c;
@@ -80,6 +84,17 @@ std::string printable(std::string_view text) {
       std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
       out += escaped;
     }
+  }
+  return out;
+}
+
+std::string printable_lines(std::string_view text) {
+  std::string out;
+  for (size_t start = 0, end; start < text.size(); start = end + 1) {
+    end = std::min(text.find('\n', start), text.size());
+    std::string_view line = text.substr(start, end - start);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    out += printable(line) + "\n";
   }
   return out;
 }

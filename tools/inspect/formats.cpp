@@ -42,21 +42,16 @@ std::string hex_bytes(const unsigned char *bytes, unsigned width) {
 }
 
 std::string hex_of(const Field &field) { return hex_bytes(field.bytes, field.layout->width); }
-
 std::string number(const Field &field) {
   return std::to_string(field.number) +
          (field.over_digits ? " (over " + std::to_string(field.layout->digits) + " digits)" : "");
 }
 
-// The module's own line, first in the table and hex formats as in a batch
-// job's output (JSON has it as summary_line, so its output is one object).
-std::string module_line(const Report &report) { return report.call ? report.call->output : ""; }
+// The module's own line, escaped as every other text from outside (JSON
+// has it as summary_line, so that its output is one object).
+std::string module_line(const Report &report) { return report.call ? printable_lines(report.call->output) : ""; }
 
-int32_t result_word(const CallOutcome &call) {
-  return static_cast<int32_t>(zorivel_load_be32(call.result_bytes.data()));
-}
-
-// --- table: sections with aligned columns headed by the field names
+int32_t result_word(const CallOutcome &call) { return static_cast<int32_t>(zorivel_load_be32(call.result_bytes.data())); }
 
 std::string cell(const Field &field) {
   if (field.layout->kind == ZORIVEL_CHARACTERS) return printable(field.text());
@@ -97,7 +92,7 @@ std::string render_table(const Report &report) {
   if (report.call) {
     const CallOutcome &call = *report.call;
     out += "\n" + section("Call",
-                          {{"module", printable(call.module_path)},
+                          {{"module", printable(call.module_path, true)},
                            {"runtime", "libcob " + call.runtime_version},
                            {"return value", std::to_string(call.return_value)},
                            {"result word", std::to_string(result_word(call)) + "  (" +
@@ -105,7 +100,7 @@ std::string render_table(const Report &report) {
                           "ll");
   }
   if (!report.image_path.empty())
-    out += (report.call ? "\n" : "") + section("Image", {{"file", printable(report.image_path)}}, "ll");
+    out += (report.call ? "\n" : "") + section("Image", {{"file", printable(report.image_path, true)}}, "ll");
   out += "\n";
   if (report.differences) {
     if (report.differences->empty()) return out + "Differences\n   none: the image holds what ZORIVEL wrote\n";
@@ -124,8 +119,6 @@ std::string render_table(const Report &report) {
          "\n" + entries("Tariff plans", area.tariff_plans) + "\n" +
          entries("Call detail records", area.call_records) + "\n" + named("Trailer", area.trailer, {});
 }
-
-// --- hex: one line per field in byte order: offset, name, bytes, value
 
 std::string decoded(const Field &field) {
   if (field.layout->kind == ZORIVEL_CHARACTERS) return "\"" + printable(field.text()) + "\"";
@@ -156,8 +149,6 @@ std::string render_hex(const Report &report) {
   return module_line(report) + columns(rows, "rlllll", "");
 }
 
-// --- json: one object; the keys of area fields are their layout names
-
 using Json = nlohmann::ordered_json;
 
 // Area bytes as a JSON string of one character per byte (U+0000 to
@@ -168,29 +159,21 @@ Json value(const Field &field) {
   std::string utf8;
   for (const char c : field.text()) {
     const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x80) {
-      utf8 += c;
-    } else {
-      utf8 += static_cast<char>(0xC0 | (byte >> 6));
-      utf8 += static_cast<char>(0x80 | (byte & 0x3F));
-    }
+    utf8 += byte < 0x80 ? std::string(1, c) : std::string{char(0xC0 | (byte >> 6)), char(0x80 | (byte & 0x3F))};
   }
   return utf8;
 }
 
-Json object(const std::vector<Field> &fields) {
-  Json out = Json::object();
+// The fields' values keyed by name, after those out has.
+Json object(const std::vector<Field> &fields, Json out = Json::object()) {
   for (const Field &field : fields) out[field.layout->name] = value(field);
   return out;
 }
 
 Json objects(const std::vector<Entry> &table) {
   Json out = Json::array();
-  for (const Entry &entry : table) {
-    Json row = {{"entry", entry[0].entry}, {"offset", entry[0].offset}};
-    row.update(object(entry));
-    out.push_back(std::move(row));
-  }
+  for (const Entry &entry : table)
+    out.push_back(object(entry, {{"entry", entry[0].entry}, {"offset", entry[0].offset}}));
   return out;
 }
 
@@ -199,16 +182,12 @@ std::string render_json(const Report &report) {
   out["source"] = report.differences ? "check" : report.call ? "call" : "image";
   // Names and the module's line are kept as they are: exact when they are
   // valid UTF-8 (see the dump below for other bytes).
-  if (report.call) {
-    const CallOutcome &call = *report.call;
-    std::string line = call.output;
-    if (!line.empty() && line.back() == '\n') line.pop_back();
-    out["module"] = call.module_path;
-    out["runtime"] = call.runtime_version;
-    out["return_value"] = call.return_value;
-    out["result_word"] = result_word(call);
-    out["result_bytes"] = hex_bytes(call.result_bytes.data(), 4);
-    out["summary_line"] = line;
+  if (const auto &call = report.call) {
+    std::string line = call->output;
+    if (line.ends_with('\n')) line.pop_back();
+    out.update({{"module", call->module_path}, {"runtime", call->runtime_version},
+                {"return_value", call->return_value}, {"result_word", result_word(*call)},
+                {"result_bytes", hex_bytes(call->result_bytes.data(), 4)}, {"summary_line", line}});
   }
   if (!report.image_path.empty()) out["image"] = report.image_path;
   if (report.differences) {
@@ -220,34 +199,33 @@ std::string render_json(const Report &report) {
                                     {"image", value(d.image)},
                                     {"module", value(d.module)}});
   } else {
-    out["counts"] = object(report.area.counts);
-    out["tariff_plans"] = objects(report.area.tariff_plans);
-    out["call_detail_records"] = objects(report.area.call_records);
-    out["trailer"] = object(report.area.trailer);
+    out.update({{"counts", object(report.area.counts)}, {"tariff_plans", objects(report.area.tariff_plans)},
+                {"call_detail_records", objects(report.area.call_records)}, {"trailer", object(report.area.trailer)}});
   }
   // ASCII only, so no byte of a name can act on a terminal; a byte that is
   // not part of valid UTF-8 becomes U+FFFD.
   return out.dump(2, ' ', true, Json::error_handler_t::replace) + "\n";
 }
 
-constexpr std::array<Format, 3> table{{
+std::string render_raw(const Report &report) {
+  return {reinterpret_cast<const char *>(report.area.bytes->data()), report.area.bytes->size()};
+}
+
+constexpr std::array<Format, 4> table{{
     {"table", "sections with aligned columns", render_table},
     {"json",
-     "one JSON object (source, module, runtime,\n"
-     "return_value, result_word, result_bytes and the\n"
-     "module's summary_line when a call was made; counts,\n"
-     "tariff_plans, call_detail_records and trailer keyed\n"
-     "by field name), nothing else on standard output",
+     "one JSON object (source, module, runtime, return_value, result_word, result_bytes and the module's "
+     "summary_line when a call was made; counts, tariff_plans, call_detail_records and trailer keyed by "
+     "field name), nothing else on standard output",
      render_json},
-    {"hex",
-     "one line per field, all 577 bytes in byte order:\n"
-     "offset (decimal), field name with entry number, bytes\n"
-     "in hex, decoded value",
-     render_hex},
+    {"hex", "one line per field, all 577 bytes in byte order: offset (decimal), field name with entry number, "
+     "bytes in hex, decoded value", render_hex},
+    {"raw", "the 577 bytes of the area image alone, for a redirection or a pipe (not with --check)", render_raw},
 }};
 
 }  // namespace
 
 std::span<const Format> formats() { return table; }
+bool is_raw(const Format &format) { return format.render == render_raw; }
 
 }  // namespace zorivel::inspect

@@ -1,6 +1,6 @@
 // The inspector's parts: the area decoded (area.cpp), the report and its
-// formats (formats.cpp), the command line (options.cpp) and the runtime
-// call (runtime.cpp). The system's part is system.h.
+// formats (formats.cpp), the command line (options.cpp), the runtime call
+// (runtime.cpp) and what it asks of the operating system (system.cpp).
 #ifndef ZORIVEL_INSPECT_INSPECT_H
 #define ZORIVEL_INSPECT_INSPECT_H
 
@@ -18,7 +18,6 @@ namespace zorivel::inspect {
 
 // The area decoded with the layout of area/commonmemory.h: what the bytes
 // hold, checked against nothing the module is meant to write.
-
 using Area = std::array<unsigned char, ZORIVEL_AREA_SIZE>;
 
 // One field. entry is its entry number in its table, from 1 (0 outside a
@@ -38,6 +37,7 @@ using Entry = std::vector<Field>;
 
 // Refers to the bytes of the area decoded, which must outlive it.
 struct AreaView {
+  const Area *bytes = nullptr;
   std::vector<Entry> tariff_plans;  // all 5 entries of the table's room
   std::vector<Field> counts;        // tariff-count, cdr-count
   std::vector<Entry> call_records;  // all 8 entries of the table's room
@@ -45,23 +45,22 @@ struct AreaView {
 };
 
 AreaView decode(const Area &area);
-
-// Every field of the view in byte order, all 577 bytes.
-std::vector<Field> fields_in_order(const AreaView &area);
+std::vector<Field> fields_in_order(const AreaView &area);  // all 577 bytes
 
 struct Difference {
-  Field image;
-  Field module;
+  Field image, module;
 };
 
 // The fields, in byte order, whose bytes differ between image and module.
 std::vector<Difference> differences(const AreaView &image, const AreaView &module);
 
 // text with every byte outside printable ASCII written as \xNN, and a
-// backslash as \\, so that no byte can act as a terminal control.
-std::string printable(std::string_view text);
-
-// What a run shows, and the formats it is shown in.
+// backslash as \\, so that no byte can act as a terminal control; a path
+// or a message on Windows, where '\' separates folders, keeps it as it is.
+std::string printable(std::string_view text, bool path = false);
+// Each line of text printable, ending in '\n' (a CR before it dropped: so
+// DISPLAY ends a line on Windows).
+std::string printable_lines(std::string_view text);
 
 struct CallOutcome {
   std::string module_path;      // the file the runtime loaded
@@ -75,46 +74,41 @@ struct Report {
   std::optional<CallOutcome> call;  // empty for an image read from a file
   std::string image_path;           // the file, when an image was read
   AreaView area;                    // the image's area, else the call's
-  // With --check: the fields in which the image differs from the call's area.
-  std::optional<std::vector<Difference>> differences;
+  std::optional<std::vector<Difference>> differences;  // with --check
 };
 
-// render gives the whole text of a report, ending in a newline; with
-// differences in the report, they are shown instead of the area. Names and
-// text from outside are escaped (printable) or, in JSON, written in ASCII.
+// render gives a report's whole standard output, the differences instead
+// of the area when the report has them. Names and text from outside are
+// escaped (printable) or, in JSON, written in ASCII.
 struct Format {
   const char *name;
-  const char *description;  // for --help and the manual page; lines end in '\n'
+  const char *description;  // for --help and the manual page
   std::string (*render)(const Report &report);
 };
 
-// Every format; the first is the default.
-std::span<const Format> formats();
+std::span<const Format> formats();  // the first is the default
+bool is_raw(const Format &format);  // the area's bytes alone
 
 // The command line. The options and exit codes are kept as data, from
 // which both --help and the manual page are made.
-
 struct Options {
   const Format *format = &formats()[0];
-  std::optional<std::string> image;       // decode this file instead of calling
-  std::optional<std::string> dump;        // write the area image here
-  std::optional<std::string> module_dir;  // where ZORIVEL.so is looked for
-  bool check = false;                     // compare image with a call's area
-  bool help = false;
+  std::optional<std::string> image, dump, module_dir;
+  bool check = false, help = false;
 };
 
 enum ExitCode {
-  exit_ok = 0,
-  exit_module_not_found = 1,
-  exit_usage = 2,
-  exit_runtime_too_old = 3,
-  exit_image_file = 4,
-  exit_output = 5,
-  exit_differs = 6,
-  exit_runtime_settings = 7,
+  exit_ok,
+  exit_module_not_found,
+  exit_usage,
+  exit_runtime_unsupported,
+  exit_image_file,
+  exit_output,
+  exit_differs,
+  exit_runtime_settings,
+  exit_call_failed,
 };
 
-// One option as --help and the manual page describe it.
 struct OptionDoc {
   const char *long_name;
   char short_name;    // 0 for none
@@ -124,25 +118,18 @@ struct OptionDoc {
 };
 
 std::span<const OptionDoc> option_docs();
-std::string option_text(const OptionDoc &doc);  // lines separated by '\n'
-// The text of each exit code, indexed by the code.
-std::span<const char *const> exit_code_docs();
-// Each form of the command line after the program's name.
-std::vector<std::string> usage_forms();
+std::string option_text(const OptionDoc &doc);
+std::span<const char *const> exit_code_docs();  // indexed by the code
+std::vector<std::string> usage_forms();         // after the program's name
 extern const char *const help_description;
 
-// Why the runtime cannot use folder as a module's folder, or empty: it
-// reads '\' as '/', and cuts a file name longer than 2,046 bytes.
+// Why the runtime cannot use folder as a module's folder, or empty.
 std::string folder_problem(std::string_view folder);
-
-// Parses argv; on a usage error returns nothing and sets error.
+// On a usage error returns nothing and sets error.
 std::optional<Options> parse_options(int argc, char **argv, std::string &error);
-
-// The --help text; module_folder is searched when neither --module-dir nor
-// COB_LIBRARY_PATH names one.
+// The --help text, with the folder searched when nothing names one (empty:
+// none, the program cannot tell its own folder).
 std::string usage(const std::string &module_folder);
-
-// The libcob runtime's call of ZORIVEL.
 
 // Why a run ends early: the exit code and a message (escaped when shown).
 struct Failure {
@@ -150,17 +137,73 @@ struct Failure {
   std::string message;
 };
 
-// Calls ZORIVEL from native code, outside any COBOL program, with a 4-byte
-// parameter, and copies the area into area. The module is looked for in
-// module_dir when given, else in each folder of COB_LIBRARY_PATH in turn,
-// else in default_folder. What the module writes to standard output is
-// kept in the outcome; what the runtime writes to standard error is shown
-// escaped. Fails before the runtime starts when the runtime in use is
-// older than 3.2 or COB_LIBRARY_PATH is more than it handles.
+// Calls ZORIVEL through the runtime as native code does, outside any COBOL
+// program, with a 4-byte parameter, and copies the area into area. The
+// module is looked for in module_dir when given, else in each folder of
+// COB_LIBRARY_PATH, else in default_folder (none when it is empty). The
+// module's standard output is kept in the outcome, up to a bound; the
+// runtime's standard error is shown escaped. Fails before the runtime
+// starts when it is outside the supported range or its settings are more
+// than it handles.
 std::optional<CallOutcome> call_module(const std::optional<std::string> &module_dir,
                                        const std::string &default_folder, int argc, char **argv,
                                        Area &area, Failure &failure);
 
 }  // namespace zorivel::inspect
+
+// What the inspector asks of the operating system (system.cpp).
+namespace zorivel::inspect::sys {
+
+#ifdef _WIN32
+inline constexpr bool windows = true;  // '\' separates folders
+inline constexpr char folder_separator = ';';  // in COB_LIBRARY_PATH
+inline constexpr const char *module_suffix = ".dll";
+#else
+inline constexpr bool windows = false;
+inline constexpr char folder_separator = ':';
+inline constexpr const char *module_suffix = ".so";
+#endif
+inline constexpr int standard_output = 1, standard_error = 2;
+
+// Called first: SIGPIPE and SIGXFSZ ignored, so that a closed pipe or a
+// file-size limit makes a write fail and be reported (the runtime installs
+// no handler for an ignored signal); on Windows, binary standard streams.
+void prepare_streams();
+bool descriptor_open(int fd);
+void set_environment(const char *name, const char *value);  // null removes it
+std::string program_folder();                       // empty when it cannot be told
+std::string load_failure(const std::string &file);  // the loader's reason, empty when it loads
+std::string file_of(const void *address);           // the loaded module's file that holds address
+int duplicate(int fd);                              // not inherited; -1 with errno set
+void release(int fd);
+
+// While it lives, what is written to descriptor fd goes to a scratch file
+// that may not hold more than twice keep bytes. restore puts fd back and
+// gives the first keep bytes written, over set when there were more; false,
+// with errno set, when either fails. ok() is false, with errno set, when fd
+// was not set aside.
+class SetAside {
+ public:
+  SetAside(int fd, size_t keep);
+  SetAside(const SetAside &) = delete;
+  SetAside &operator=(const SetAside &) = delete;
+  ~SetAside();
+  bool ok() const { return saved_ >= 0; }
+  bool restore(std::string &text, bool &over);  // once; later calls do nothing
+
+ private:
+  int fd_, scratch_, saved_ = -1;
+  size_t keep_;
+};
+
+// Reads the image at path into area, in constant memory: at most one byte
+// more than an area, of a file, pipe or device alike; a FIFO with no writer
+// is an error at once.
+bool read_image(const std::string &path, Area &area, std::string &error);
+// Writes area to a new file at path: a name that exists, of any kind, is
+// refused and left as it is; a failed write removes the file it made.
+bool write_image(const std::string &path, const Area &area, std::string &error);
+
+}  // namespace zorivel::inspect::sys
 
 #endif

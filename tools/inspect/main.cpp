@@ -1,48 +1,56 @@
 // zorivel-inspect: calls ZORIVEL through the runtime, or reads an area
 // image, and shows COMMONMEMORY decoded; with --check, compares the two.
-//
-// ZORIVEL_INSPECT_MODULE_DIR: the folder searched when nothing names one,
-// relative to the program's own (tools/CMakeLists.txt).
+// Where it cannot tell its own folder it has no default module folder
+// (tools/CMakeLists.txt): one relative to the working folder would load
+// whatever module lies there.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
 #include "tools/inspect/inspect.h"
-#include "tools/inspect/system.h"
 
 using namespace zorivel::inspect;
 
 namespace {
 
 std::string default_module_folder() {
-  const std::filesystem::path relative = ZORIVEL_INSPECT_MODULE_DIR;
   const std::string self = sys::program_folder();
-  if (self.empty()) return relative.string();
-  std::string folder = (std::filesystem::path(self) / relative).lexically_normal().string();
-  if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  if (self.empty()) return {};
+  std::string folder = (std::filesystem::path(self) / ZORIVEL_INSPECT_MODULE_DIR).lexically_normal().string();
+  if (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
   return folder;
 }
 
 // Every message goes through the escaper: it may carry names from outside.
 int fail(int code, const std::string &message) {
-  std::fprintf(stderr, "zorivel-inspect: %s\n", printable(message).c_str());
+  std::fprintf(stderr, "zorivel-inspect: %s\n", printable(message, true).c_str());
   return code;
 }
 
+// Writes text to standard output, flushes and closes it: code, or exit 5
+// when any of them fails.
 int shown(const std::string &text, int code) {
-  std::string error;
-  return sys::finish_output(text, error) ? code : fail(exit_output, error);
+  errno = 0;
+  const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+  const bool flushed = written && std::fflush(stdout) == 0;
+  const int saved = errno;
+  if (std::fclose(stdout) == 0 && flushed) return code;
+  const int cause = flushed ? errno : saved;
+  return fail(exit_output, std::string("cannot write standard output: ") +
+                               (cause != 0 ? std::strerror(cause) : "write failed"));
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
-  sys::ignore_write_signals();
+  sys::prepare_streams();
   std::string error;
   const std::optional<Options> options = parse_options(argc, argv, error);
   if (!options) {
     fail(exit_usage, error);
-    std::fprintf(stderr, "\n%s", usage(default_module_folder()).c_str());
+    std::fputs("Try 'zorivel-inspect --help' for more information.\n", stderr);
     return exit_usage;
   }
   // A closed standard output would be taken over by the next file opened.

@@ -1,14 +1,10 @@
-// Writes the manual page zorivel-inspect(1), as roff, to the file OUTPUT.
-// Its synopsis, description, options and exit codes are those that --help
-// prints (options.cpp); the sections only a manual page has are here.
-//
-//   zorivel-inspect-manual OUTPUT VERSION MODULE_DIR RELATIVE_MODULE_DIR
-//
-// MODULE_DIR: where an installation puts ZORIVEL.so; RELATIVE_MODULE_DIR:
-// the same folder relative to the program's, where a moved one looks.
-// (help2man would make the page from --help alone, but it runs the program
-// it describes, which a cross build cannot, and reads the other usage
-// lines and the exit codes as plain text.)
+// Writes the manual page zorivel-inspect(1), as roff, to the file OUTPUT:
+// the synopsis, description, options and exit codes that --help prints
+// (options.cpp), and the sections only a manual page has. MODULE_DIR and
+// BIN_DIR (usage below): where an installation puts ZORIVEL.so and the
+// program, relative to its prefix, which the page calls PREFIX (so that it
+// holds for cmake --install --prefix and a moved installation too);
+// RELATIVE_MODULE_DIR: the first relative to the second.
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -36,11 +32,11 @@ std::string roff(std::string_view text) {
 }  // namespace
 
 int main(int argc, char **argv) {
-  if (argc != 5) {
-    std::fputs("usage: zorivel-inspect-manual OUTPUT VERSION MODULE_DIR RELATIVE_MODULE_DIR\n", stderr);
+  if (argc != 6) {
+    std::fputs("usage: zorivel-inspect-manual OUTPUT VERSION MODULE_DIR BIN_DIR RELATIVE_MODULE_DIR\n", stderr);
     return 2;
   }
-  const std::string folder = roff(argv[3]);
+  const std::string folder = "PREFIX/" + roff(argv[3]);
   const unsigned day = ZORIVEL_BUILD_DATE;
   char date[16];
   std::snprintf(date, sizeof date, "%04u-%02u-%02u", day / 10000, day / 100 % 100, day % 100);
@@ -49,7 +45,7 @@ int main(int argc, char **argv) {
                      "\" \"User Commands\"\n.SH NAME\nzorivel\\-inspect \\- call ZORIVEL and show the "
                      "COMMONMEMORY area decoded\n.SH SYNOPSIS\n.nf\n";
   for (const std::string &form : usage_forms()) page += "\\fBzorivel\\-inspect\\fR " + roff(form) + "\n";
-  page += ".fi\n.SH DESCRIPTION\n" + roff(help_description) + ".SH OPTIONS\n";
+  page += ".fi\n.SH DESCRIPTION\n" + roff(help_description) + "\n.SH OPTIONS\n";
   for (const OptionDoc &doc : option_docs()) {
     page += ".TP\n";
     if (doc.short_name != 0) page += std::string("\\fB\\-") + doc.short_name + "\\fR, ";
@@ -65,10 +61,13 @@ int main(int argc, char **argv) {
           "Folders, separated by colons, searched for ZORIVEL.so when \\fB\\-\\-module\\-dir\\fR is not "
           "given.\n.TP\n.B LD_LIBRARY_PATH\n"
           "The program uses the system's libcob, or the one in a folder named here; it must be "
-          "GnuCOBOL 3.2 or newer of the 3.x line.\n"
+          "GnuCOBOL " ZORIVEL_COB_MIN " or newer, older than " ZORIVEL_COB_BELOW ".\n"
+          ".TP\n.B COB_PRE_LOAD\nRefused when set: the runtime would load its modules before ZORIVEL.\n"
           ".SH FILES\n.TP\n.I " + folder + "/ZORIVEL.so\n"
-          "The module, where the installation puts it. An installation moved to another folder "
-          "looks in \\fI" + roff(argv[4]) + "\\fR from the folder of the program.\n"
+          "The module, where the installation puts it. PREFIX is the installation's prefix, the "
+          "folder that holds \\fI" + roff(argv[4]) + "/zorivel\\-inspect\\fR: the program looks in \\fI" +
+          roff(argv[5]) + "\\fR from its own folder, which it reads from \\fI/proc/self/exe\\fR. Where "
+          "that cannot be read it has no default folder and asks for \\fB\\-\\-module\\-dir\\fR.\n"
           ".SH \"SEE ALSO\"\n.BR cobc (1),\n.BR cobcrun (1)\n";
   std::FILE *out = std::fopen(argv[1], "w");
   const bool written = out != nullptr && std::fputs(page.c_str(), out) >= 0;

@@ -9,94 +9,73 @@ namespace zorivel::inspect {
 
 namespace {
 
-// "table|json|hex", or with between ", " and last " or ": "table, json or hex".
-std::string format_names(std::string_view between, std::string_view last) {
-  std::string names;
-  for (size_t i = 0; i < formats().size(); ++i)
-    names.append(i == 0 ? "" : i + 1 < formats().size() ? between : last).append(formats()[i].name);
-  return names;
-}
-
 const Format *format_named(std::string_view name) {
   const auto found = std::find_if(formats().begin(), formats().end(),
                                   [name](const Format &f) { return name == f.name; });
   return found == formats().end() ? nullptr : &*found;
 }
 
-}  // namespace
-
-std::vector<std::string> usage_forms() {
-  const std::string format = "[--format " + format_names("|", "|") + "]";
-  return {format + " [--module-dir DIR] [--dump FILE]", "--image FILE " + format + " [--dump FILE]",
-          "--image FILE --check " + format + " [--module-dir DIR]"};
-}
-
-const char *const help_description =
-    "Calls the ZORIVEL module through the GnuCOBOL runtime, then reads the\n"
-    "COMMONMEMORY area (577 bytes) as the other programs of the application do\n"
-    "and shows it decoded: the call's return value and result word, the counts,\n"
-    "the tariff plans, the call detail records and the trailer. The call is made\n"
-    "as native code makes it, outside any COBOL program, with one 4-byte\n"
-    "parameter. In the table and hex formats the module's own summary line comes\n"
-    "first, as in a batch job's output. Names and text from outside are shown\n"
-    "with every byte outside printable ASCII as \\xNN.\n";
-
-namespace {
-
 constexpr std::array<OptionDoc, 6> options_table{{
     {"format", 0, "FORMAT"},
-    {"image", 0, "FILE",
-     "decode a 577-byte area image read from FILE instead of\n"
-     "calling the module (no runtime is used)."},
+    {"image", 0, "FILE", "decode a 577-byte area image read from FILE instead of calling the module (no runtime is used)."},
     {"check", 0, nullptr,
-     "with --image: call the module as a run without --image\n"
-     "does and compare FILE with the area the call wrote, field\n"
-     "by field; show each field that differs (offset, field,\n"
-     "entry, the image's value, the module's value; in JSON a\n"
-     "differences array). Answers: has something overwritten\n"
-     "COMMONMEMORY since ZORIVEL loaded it?"},
+     "with --image: call the module as a run without --image does and compare FILE with the area the call "
+     "wrote, field by field; show each field that differs (offset, field, entry, the image's value, the "
+     "module's value; in JSON a differences array). Answers: has something overwritten COMMONMEMORY since "
+     "ZORIVEL loaded it?"},
     {"dump", 0, "FILE",
-     "write the 577-byte area image to FILE (after the call,\n"
-     "or the image read with --image). A regular FILE is\n"
-     "replaced only once the whole image is written; standard\n"
-     "output or error, a device or a pipe is written directly."},
+     "write the 577-byte area image (after the call, or the image read with --image) to FILE, a new file: a "
+     "FILE that exists is refused and left as it is. For standard output, a pipe or a device use --format raw."},
     {"module-dir", 0, "DIR",
-     "look for ZORIVEL.so in DIR. Without it the folders of\n"
-     "COB_LIBRARY_PATH are searched in order; when that is\n"
-     "not set, this folder:",
+     "look for the module (ZORIVEL.so, on Windows ZORIVEL.dll) in DIR. Without it the folders of "
+     "COB_LIBRARY_PATH are searched in order; when that is not set, this folder:",
      true},
     {"help", 'h', nullptr, "show this text."},
 }};
 
 // In the order of ExitCode.
-constexpr std::array<const char *, 8> exit_codes_table{
+constexpr std::array<const char *, 9> exit_codes_table{
     "the area was shown (with --check: it equals the module's)",
-    "ZORIVEL.so was not found in the folders searched,\nor could not be loaded",
-    "usage error: unknown option, missing or bad value (also a\n--module-dir the runtime cannot use)",
-    "the libcob runtime in use is older than 3.2",
-    "image file error: unreadable, not exactly 577 bytes, or the dump\ncould not be written or was refused",
-    "standard output could not be written, flushed or closed, or it or\n"
-    "standard error could not be set aside during the call",
+    "the module was not found in the folders searched (or no folder was named where the program cannot "
+    "tell its own), or it is not a regular file or could not be loaded",
+    "usage error: unknown option, missing or bad value (also a --module-dir the runtime cannot use)",
+    "the libcob runtime in use is older than " ZORIVEL_COB_MIN ", or of the " ZORIVEL_COB_BELOW " line or later",
+    "image file error: unreadable or not exactly 577 bytes, or the dump could not be written or its FILE exists",
+    "standard output could not be written, flushed or closed, or it or standard error could not be set "
+    "aside during the call",
     "--check: the image differs from the module's area",
-    "the runtime's settings cannot be used: COB_LIBRARY_PATH longer\n"
-    "than the runtime handles or with a folder it cannot use, or\n"
-    "an error in its configuration (COB_RUNTIME_CONFIG and the rest)",
+    "the runtime's settings cannot be used: COB_LIBRARY_PATH with a folder it cannot use, COB_PRE_LOAD "
+    "set, or an error in its configuration (COB_RUNTIME_CONFIG and the rest)",
+    "the call did not come back whole: the module or the runtime ended the process, or the module wrote "
+    "more than 64 KiB to standard output",
 };
 
-// text's lines, each after indent but the first.
-std::string indented(std::string_view text, std::string_view indent) {
+// text's words in lines of at most width columns, each after indent but
+// the first.
+std::string wrapped(std::string_view text, size_t width, std::string_view indent) {
   std::string out;
-  for (const char c : text) {
-    out += c;
-    if (c == '\n') out += indent;
+  size_t column = 0;
+  while (!text.empty()) {
+    const std::string_view word = text.substr(0, text.find(' '));
+    text.remove_prefix(std::min(word.size() + 1, text.size()));
+    if (column > 0 && column + 1 + word.size() > width) {
+      out.append("\n").append(indent);
+      column = 0;
+    }
+    out.append(column > 0 ? " " : "").append(word);
+    column += (column > 0 ? 1 : 0) + word.size();
   }
   return out;
 }
 
 std::string value_error(std::string_view name, std::string_view value) {
   if (value.empty()) return "option '--" + std::string(name) + "' needs a non-empty value";
-  if (name == "format" && !format_named(value))
-    return "unknown format '" + std::string(value) + "' (" + format_names(", ", " or ") + ")";
+  if (name == "format" && !format_named(value)) {
+    std::string names;  // "table, json, hex or raw"
+    for (size_t i = 0; i < formats().size(); ++i)
+      names.append(i == 0 ? "" : i + 1 < formats().size() ? ", " : " or ").append(formats()[i].name);
+    return "unknown format '" + std::string(value) + "' (" + names + ")";
+  }
   if (name == "module-dir")
     if (const std::string problem = folder_problem(value); !problem.empty())
       return "--module-dir '" + std::string(value) + "': " + problem;
@@ -105,12 +84,25 @@ std::string value_error(std::string_view name, std::string_view value) {
 
 }  // namespace
 
+std::vector<std::string> usage_forms() {
+  return {"[--format FORMAT] [--module-dir DIR] [--dump FILE]", "--image FILE [--format FORMAT] [--dump FILE]",
+          "--image FILE --check [--format FORMAT] [--module-dir DIR]"};
+}
+
+const char *const help_description =
+    "Calls the ZORIVEL module through the GnuCOBOL runtime, then reads the COMMONMEMORY area (577 bytes) as "
+    "the other programs of the application do and shows it decoded: the call's return value and result word, "
+    "the counts, the tariff plans, the call detail records and the trailer. The call is made as native code "
+    "makes it, outside any COBOL program, with one 4-byte parameter. In the table and hex formats the "
+    "module's own summary line comes first, as in a batch job's output. Names and text from outside are "
+    "shown with every byte outside printable ASCII as \\xNN.";
+
 std::string option_text(const OptionDoc &doc) {
   if (doc.text != nullptr) return doc.text;
   std::string text;
   for (const Format &format : formats())
-    text += std::string(text.empty() ? "" : ";\n") + format.name + (text.empty() ? " (default)" : "") +
-            ": " + format.description;
+    text += std::string(text.empty() ? "" : "; ") + format.name + (text.empty() ? " (default)" : "") + ": " +
+            format.description;
   return text + ".";
 }
 
@@ -119,7 +111,7 @@ std::string folder_problem(std::string_view folder) {
   // which snprintf fills 2,046 (libcob/call.c, cob_resolve_internal).
   constexpr size_t longest_file = 2046;
   constexpr std::string_view file = "/ZORIVEL.so";
-  if (folder.find('\\') != std::string_view::npos)
+  if (!sys::windows && folder.find('\\') != std::string_view::npos)
     return "a folder name with '\\' cannot be used (the runtime reads it as '/')";
   if (folder.size() + file.size() > longest_file)
     return "a folder name longer than " + std::to_string(longest_file - file.size()) +
@@ -171,6 +163,7 @@ std::optional<Options> parse_options(int argc, char **argv, std::string &error) 
   for (const auto &[wrong, why] :
        {std::pair{options.check && !options.image, "--check needs --image: the image to compare with the module's area"},
         std::pair{options.check && options.dump, "--check and --dump exclude each other: a check writes no image"},
+        std::pair{options.check && is_raw(*options.format), "--check and --format raw exclude each other: a check writes no image"},
         std::pair{options.image && options.module_dir && !options.check,
                   "--image and --module-dir exclude each other: an image needs no module"}})
     if (wrong) {
@@ -185,17 +178,19 @@ std::string usage(const std::string &module_folder) {
   std::string out;
   for (const std::string &form : usage_forms())
     out += (out.empty() ? "Usage: zorivel-inspect " : "       zorivel-inspect ") + form + "\n";
-  out += "\n" + std::string(help_description) + "\nOptions:\n";
+  out += "\n" + wrapped(help_description, 76, "") + "\n\nOptions:\n";
   for (const OptionDoc &doc : options_table) {
     std::string head = doc.short_name != 0 ? std::string("  -") + doc.short_name + ", " : "  ";
     head += std::string("--") + doc.long_name + (doc.value ? std::string(" ") + doc.value : "");
     head.resize(std::max(head.size() + 1, indent.size()), ' ');
-    out += head + indented(option_text(doc), indent) + "\n";
-    if (doc.lists_module_folder) out += std::string(indent) + "  " + printable(module_folder) + "\n";
+    out += head + wrapped(option_text(doc), 56, indent) + "\n";
+    if (doc.lists_module_folder)
+      out += std::string(indent) + "  " +
+             (module_folder.empty() ? "(none: this program cannot tell its own folder)" : printable(module_folder, true)) + "\n";
   }
   out += "\nExit codes:\n";
   for (size_t code = 0; code < exit_codes_table.size(); ++code)
-    out += "  " + std::to_string(code) + "  " + indented(exit_codes_table[code], "     ") + "\n";
+    out += "  " + std::to_string(code) + "  " + wrapped(exit_codes_table[code], 66, "     ") + "\n";
   return out;
 }
 

@@ -4,109 +4,113 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string_view>
-
-#include "tools/inspect/system.h"
+#include <filesystem>
 
 namespace zorivel::inspect {
-
 namespace {
 
 const std::string module_name = "ZORIVEL";
 const std::string module_file = module_name + sys::module_suffix;
+constexpr size_t module_output_max = 64 * 1024;  // what the module may write during the call
 
-// cob_set_library_path copies COB_LIBRARY_PATH, its own module folder (a
-// path, so at most PATH_MAX - 1 bytes) and 4 bytes more into one 8 KiB
-// buffer on the stack (COB_MEDIUM_BUFF, libcob/call.c); more overruns it.
-constexpr size_t library_path_max = 8192 - 4 - (PATH_MAX - 1);
-
-// What the runtime writes to standard error while it runs is set aside and
-// then shown escaped, line by line: also when the runtime ends the process
-// itself (a configuration error at its start calls exit), from at_exit.
+// The runtime's standard error, set aside while it runs, is shown also
+// when the runtime or the module ends the process (a configuration error
+// at the start, a module that calls exit): from at_exit, which then gives
+// the exit code.
+enum class Stage { idle, starting, calling };
 struct {
-  sys::SetAside *aside = nullptr;
-  bool starting = false;
-} runtime_errors;
+  sys::SetAside *errors = nullptr;
+  Stage stage = Stage::idle;
+} running;
 
 void show_runtime_errors() {
-  if (runtime_errors.aside == nullptr) return;
   std::string text;
-  runtime_errors.aside->restore(text);
-  runtime_errors.aside = nullptr;
-  for (size_t start = 0, end; start < text.size(); start = end + 1) {
-    end = std::min(text.find('\n', start), text.size());
-    std::fprintf(stderr, "%s\n", printable(std::string_view(text).substr(start, end - start)).c_str());
-  }
+  bool over = false;
+  if (running.errors == nullptr) return;
+  running.errors->restore(text, over);
+  running.errors = nullptr;
+  std::fputs((printable_lines(text) + (over ? "zorivel-inspect: the runtime's messages are cut short\n" : "")).c_str(),
+             stderr);
 }
 
 void at_exit() {
-  if (runtime_errors.aside == nullptr) return;
-  const bool starting = runtime_errors.starting;
+  if (running.stage == Stage::idle) return;
+  const bool starting = running.stage == Stage::starting;
+  running.stage = Stage::idle;
   show_runtime_errors();
   std::fputs(starting ? "zorivel-inspect: the libcob runtime did not start: its settings have an error\n"
-                      : "zorivel-inspect: the libcob runtime ended the run\n",
+                      : "zorivel-inspect: the module or the libcob runtime ended the process during the call\n",
              stderr);
   std::fflush(stderr);
-  if (starting) std::_Exit(exit_runtime_settings);
+  std::_Exit(starting ? exit_runtime_settings : exit_call_failed);
 }
 
 // The first folder's ZORIVEL resolved by the runtime, or nothing with
-// failure set. A file there that cannot be loaded ends the search, as it
-// ends a CALL's.
+// failure set. A file there that is not a regular file (a FIFO would hang
+// the loader), or that cannot be loaded, ends the search, as it ends a
+// CALL's.
 void *resolve(const std::vector<std::string> &folders, std::string &path, Failure &failure) {
-  std::string runtime_says, searched;
+  std::string searched;
   for (const std::string &folder : folders) {
-    // A name with a folder is looked for there alone: no ':' splits it.
+    // A name with a folder is looked for there alone: no separator splits it.
     const std::string name = std::string(folder).append("/").append(module_name);
     const std::string file = name + sys::module_suffix;
-    if (void *entry = cob_resolve_cobol(name.c_str(), 0, 0)) {
+    std::error_code unknown;
+    const std::filesystem::file_type type = std::filesystem::status(file, unknown).type();
+    if (type == std::filesystem::file_type::not_found) {
+      searched += (searched.empty() ? "" : ", ") + folder;
+      continue;
+    }
+    const bool regular = type == std::filesystem::file_type::regular;
+    if (void *entry = regular ? cob_resolve_cobol(name.c_str(), 0, 0) : nullptr) {
       path = file;
       return entry;
     }
-    runtime_says = cob_resolve_error();
-    if (sys::readable(file)) {
-      // The loader's reason, which the runtime gives only in its warning.
-      const std::string why = sys::load_failure(file);
-      failure = {exit_module_not_found, std::string("cannot load '").append(file).append("': ").append(why)
-                                            .append(why.empty() ? "" : "; ").append("libcob: ").append(runtime_says)};
-      return nullptr;
-    }
-    searched += (searched.empty() ? "" : ", ") + folder;
+    // The loader's reason, which the runtime gives only in its warning.
+    std::string why = !regular ? (unknown ? unknown.message() : "not a regular file") : sys::load_failure(file);
+    if (regular) why.append(why.empty() ? "" : "; ").append("libcob: ").append(cob_resolve_error());
+    failure = {exit_module_not_found, std::string("cannot load '").append(file).append("': ").append(why)};
+    return nullptr;
   }
-  failure = {exit_module_not_found, module_file + " not found; searched: " + searched + " (libcob: " + runtime_says + ")"};
+  failure = {exit_module_not_found, module_file + " not found; searched: " + searched};
   return nullptr;
 }
 
-// The version of the libcob the process runs with, not the one it was
-// built against, or nothing with failure set when it is older than 3.2.
+// The version of the libcob the process runs with (not the one it was
+// built against), or nothing outside cmake/gnucobol-range.txt's range.
 std::optional<std::string> runtime_version(Failure &failure) {
   int major = 0, minor = 0, patch = 0;
   // With a major of 0 it compares nothing and only reports the version.
   set_libcob_version(&major, &minor, &patch);
   std::string text = std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(patch);
-  if (major > 3 || (major == 3 && minor >= 2)) return text;
-  failure = {exit_runtime_too_old, "the libcob runtime in use is " + text + ", older than 3.2, which ZORIVEL needs"};
+  const int release = major * 10000 + minor * 100 + patch;
+  if (release >= ZORIVEL_COB_MIN_RELEASE && release < ZORIVEL_COB_BELOW_RELEASE) return text;
+  failure = {exit_runtime_unsupported, "the libcob runtime in use is " + text +
+                                           (release < ZORIVEL_COB_MIN_RELEASE
+                                                ? ", older than " ZORIVEL_COB_MIN ", which ZORIVEL needs"
+                                                : ", of the " ZORIVEL_COB_BELOW " line or later, which ZORIVEL does "
+                                                  "not support (it needs " ZORIVEL_COB_MIN " up to " ZORIVEL_COB_BELOW ")")};
   return std::nullopt;
 }
 
-// The folders to search, in order; a COB_LIBRARY_PATH longer than the
-// runtime handles, or with a folder it cannot use, gives nothing.
+// The folders to search, in order; a COB_LIBRARY_PATH with a folder the
+// runtime cannot use, or a COB_PRE_LOAD, gives nothing.
 std::optional<std::vector<std::string>> module_folders(const std::optional<std::string> &module_dir,
                                                        const std::string &default_folder,
                                                        Failure &failure) {
+  // The runtime would load those modules as it starts, and a ZORIVEL among
+  // them would be the one called and checked against.
+  if (const char *preload = std::getenv("COB_PRE_LOAD"); preload != nullptr && *preload != 0) {
+    failure = {exit_runtime_settings, "COB_PRE_LOAD is set: the runtime would load its modules first and could "
+                                      "call another ZORIVEL; run with it unset"};
+    return std::nullopt;
+  }
   if (module_dir) return std::vector{*module_dir};
   const char *setting = std::getenv("COB_LIBRARY_PATH");
   std::string_view rest = setting != nullptr ? setting : "";
-  if (rest.size() > library_path_max) {
-    failure = {exit_runtime_settings, "COB_LIBRARY_PATH is " + std::to_string(rest.size()) +
-                                          " bytes long; the runtime handles " +
-                                          std::to_string(library_path_max) + " at most"};
-    return std::nullopt;
-  }
   std::vector<std::string> folders;
   while (!rest.empty()) {
     const size_t end = std::min(rest.find(sys::folder_separator), rest.size());
@@ -120,8 +124,11 @@ std::optional<std::vector<std::string>> module_folders(const std::optional<std::
     }
     folders.push_back(folder);
   }
-  if (folders.empty()) folders.push_back(default_folder);
-  return folders;
+  if (folders.empty() && !default_folder.empty()) folders.push_back(default_folder);
+  if (!folders.empty()) return folders;
+  failure = {exit_module_not_found, "the folder of this program cannot be told, so there is no default folder "
+                                    "for " + module_file + ": name one with --module-dir"};
+  return std::nullopt;
 }
 
 }  // namespace
@@ -138,31 +145,31 @@ std::optional<CallOutcome> call_module(const std::optional<std::string> &module_
   // Its warnings would only repeat, less exactly, what the inspector says.
   sys::set_environment("COB_DISABLE_WARNINGS", "1");
   // Every resolve names its folder, so the runtime needs no search path of
-  // its own, and COB_LIBRARY_PATH, which it expands (${NAME} too) into that
-  // fixed buffer, cannot overrun it.
+  // its own; and COB_LIBRARY_PATH, which it would copy and expand (${NAME}
+  // too) into an 8 KiB buffer on its stack, cannot overrun that buffer.
   sys::set_environment("COB_LIBRARY_PATH", nullptr);
   static const bool registered = std::atexit(at_exit) == 0;
   if (std::fflush(stdout) != 0) {
     failure = {exit_output, std::string("cannot flush standard output before the call: ") + std::strerror(errno)};
     return std::nullopt;
   }
-  // Standard output is set aside, so that the module's line is shown where
-  // the format puts it; standard error, so that the runtime's messages are
-  // shown escaped. One descriptor more is kept for the loader until the
-  // resolve: too few descriptors end the run here, not as a module that
-  // cannot be loaded.
-  std::optional<sys::Spare> spare;
+  // One descriptor more is kept for the loader until the resolve: too few
+  // descriptors end the run here, not as a module that cannot be loaded.
+  int spare = sys::duplicate(sys::standard_output);
   std::optional<sys::SetAside> held, aside;
-  const bool set = spare.emplace().ok() && held.emplace(sys::standard_output).ok() &&
-                   (!registered || !sys::descriptor_open(sys::standard_error) || aside.emplace(sys::standard_error).ok());
+  const bool set = spare >= 0 && held.emplace(sys::standard_output, module_output_max).ok() &&
+                   (!registered || !sys::descriptor_open(sys::standard_error) ||
+                    aside.emplace(sys::standard_error, module_output_max).ok());
   if (!set) {
-    failure = {exit_output, std::string("cannot set standard output and error aside during the call: ") + std::strerror(errno)};
+    failure = {exit_output, std::string("cannot set standard output and error aside during the call: ") +
+                                std::strerror(errno)};
+    if (spare >= 0) sys::release(spare);
     return std::nullopt;
   }
-  runtime_errors = {aside ? &*aside : nullptr, true};
+  running = {aside ? &*aside : nullptr, registered ? Stage::starting : Stage::idle};
   cob_init(argc, argv);
-  runtime_errors.starting = false;
-  spare.reset();
+  if (registered) running.stage = Stage::calling;
+  sys::release(spare);
   void *resolved = resolve(*folders, outcome.module_path, failure);
   if (resolved != nullptr) {
     // A value the module must overwrite, so an unwritten result word shows.
@@ -172,11 +179,17 @@ std::optional<CallOutcome> call_module(const std::optional<std::string> &module_
     if (const std::string file = sys::file_of(resolved); !file.empty()) outcome.module_path = file;
   }
   const bool flushed = std::fflush(stdout) == 0;
-  const bool kept = held->restore(outcome.output) && flushed;
-  if (!kept) failure = {exit_output, std::string("cannot keep the module's output: ") + std::strerror(errno)};
+  bool over = false;
+  const bool kept = held->restore(outcome.output, over) && (flushed || over);
+  if (over)
+    failure = {exit_call_failed, "the module wrote more than " + std::to_string(module_output_max) +
+                                     " bytes to standard output during the call"};
+  else if (!kept)
+    failure = {exit_output, std::string("cannot keep the module's output: ") + std::strerror(errno)};
   cob_tidy();
+  running.stage = Stage::idle;
   show_runtime_errors();
-  if (resolved == nullptr || !kept) return std::nullopt;
+  if (resolved == nullptr || !kept || over) return std::nullopt;
   return outcome;
 }
 
