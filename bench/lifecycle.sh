@@ -35,10 +35,11 @@ driver=$build/bench/zorivel_lifecycle
 for file in "$driver" "$build/ZORIVEL.so" "$build/bench/cobol_job/ZORIVEL.so" "$build/bench/empty/ZORIVEL.so"; do
   [[ -e $file ]] || { echo "lifecycle.sh: no $file; build first" >&2; exit 1; }
 done
-# The libcob folder, as the build's GnuCOBOL prefix describes it (lib/ or a
-# multiarch folder).
-cob_prefix=$(sed -n 's/^ZORIVEL_COB_PREFIX:[A-Z]*=//p' "$build/CMakeCache.txt")
-cob_lib=$("$cob_prefix/bin/cob-config" --libs | sed -n 's/.*-L\([^ ]*\).*/\1/p')
+# The folder of the libcob that the build found and linked (however its
+# prefix was given: GnuCOBOL_ROOT, ZORIVEL_COB_PREFIX or a search).
+cob_library=$(sed -n 's/^GnuCOBOL_LIBRARY:[A-Z]*=//p' "$build/CMakeCache.txt")
+[[ -e $cob_library ]] || { echo "lifecycle.sh: $build/CMakeCache.txt names no libcob (GnuCOBOL_LIBRARY)" >&2; exit 1; }
+cob_lib=$(dirname "$cob_library")
 
 mkdir -p "$out/mod" "$out/job" "$out/nil"
 cp "$build/ZORIVEL.so" "$out/mod/ZORIVEL.so"
@@ -122,7 +123,7 @@ by_step() {
       else if (f ~ /dl-reloc|do-rel|dl-machine|dl-trampoline|dl-runtime/) s = "loader: relocation and lazy binding"
       else if (f ~ /dl-version/) s = "loader: version checks"
       else if (f ~ /dl-load|dl-deps|dl-misc|dl-cache|dynamic-info|dl-map-segments|dl-object|dl-sort-maps|dl-open|dl-close|dl-fini|dl-init|dl-find_object|dl-minimal|dl-error|dl-exception|dl-call-libc|dl-libc|dl-scope|dl-tls/) s = "loader: mapping, dependencies, open, close and init"
-      else if (f ~ /^\?\?\?:/) s = "runtime (libcob): cob_move, cob_display and the rest"
+      else if (f ~ /^\?\?\?:|\/libcob\/|:cob_/) s = "runtime (libcob): cob_move, cob_display and the rest"
       else if (f ~ /strcmp|memmove|memcpy|memset|strlen|strchr|stpcpy|strcpy/) s = "string functions (loader and runtime)"
       else if (f ~ /malloc|free/) s = "C library: malloc and free"
       else s = "C library: the rest (stdio of the line: putc, stdout'"'"'s buffer, flush)"
