@@ -85,11 +85,15 @@ done
 
 load_mod=$(( first[mod] - first[nil] ))
 load_job=$(( first[job] - first[nil] ))
-echo "Instructions (callgrind; cycles from runs of $n and $((2 * n)) cycles):"
+# The targets: each event in at least 3 % fewer instructions than the same
+# job compiled from COBOL, measured in the same run (the runtime's own build
+# moves both alike).
+target() { echo $(( $1 * 97 / 100 )); }
+echo "Instructions (callgrind; cycles from runs of $n and $((2 * n)) cycles; target: 0.97 x the COBOL job):"
 printf '  %-34s %10s %10s %10s %10s\n' event ZORIVEL "COBOL job" "empty" target
-printf '  %-34s %10d %10d %10s %10d\n' "load + first call (minus empty)" "$load_mod" "$load_job" - 13800
-printf '  %-34s %10d %10d %10d %10d\n' "CANCEL + CALL, per cycle" "${cancel[mod]}" "${cancel[job]}" "${cancel[nil]}" 12790
-printf '  %-34s %10d %10d %10d %10d\n' "physical CANCEL + CALL, per cycle" "${physical[mod]}" "${physical[job]}" "${physical[nil]}" 49700
+printf '  %-34s %10d %10d %10s %10d\n' "load + first call (minus empty)" "$load_mod" "$load_job" - "$(target "$load_job")"
+printf '  %-34s %10d %10d %10d %10d\n' "CANCEL + CALL, per cycle" "${cancel[mod]}" "${cancel[job]}" "${cancel[nil]}" "$(target "${cancel[job]}")"
+printf '  %-34s %10d %10d %10d %10d\n' "physical CANCEL + CALL, per cycle" "${physical[mod]}" "${physical[job]}" "${physical[nil]}" "$(target "${physical[job]}")"
 awk -v a="$load_mod" -v b="$load_job" -v c="${cancel[mod]}" -v d="${cancel[job]}" \
     -v e="${physical[mod]}" -v f="${physical[job]}" 'BEGIN {
   printf "  ZORIVEL / COBOL job: load + first call %.3f, cycle %.3f, physical cycle %.3f\n", a / b, c / d, e / f }'
