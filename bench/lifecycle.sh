@@ -35,10 +35,11 @@ driver=$build/bench/zorivel_lifecycle
 for file in "$driver" "$build/ZORIVEL.so" "$build/bench/cobol_job/ZORIVEL.so" "$build/bench/empty/ZORIVEL.so"; do
   [[ -e $file ]] || { echo "lifecycle.sh: no $file; build first" >&2; exit 1; }
 done
-# The libcob folder, as the build's GnuCOBOL prefix describes it (lib/ or a
-# multiarch folder).
-cob_prefix=$(sed -n 's/^ZORIVEL_COB_PREFIX:[A-Z]*=//p' "$build/CMakeCache.txt")
-cob_lib=$("$cob_prefix/bin/cob-config" --libs | sed -n 's/.*-L\([^ ]*\).*/\1/p')
+# The folder of the libcob that the build found and linked (however its
+# prefix was given: GnuCOBOL_ROOT, ZORIVEL_COB_PREFIX or a search).
+cob_library=$(sed -n 's/^GnuCOBOL_LIBRARY:[A-Z]*=//p' "$build/CMakeCache.txt")
+[[ -e $cob_library ]] || { echo "lifecycle.sh: $build/CMakeCache.txt names no libcob (GnuCOBOL_LIBRARY)" >&2; exit 1; }
+cob_lib=$(dirname "$cob_library")
 
 mkdir -p "$out/mod" "$out/job" "$out/nil"
 cp "$build/ZORIVEL.so" "$out/mod/ZORIVEL.so"
@@ -84,11 +85,15 @@ done
 
 load_mod=$(( first[mod] - first[nil] ))
 load_job=$(( first[job] - first[nil] ))
-echo "Instructions (callgrind; cycles from runs of $n and $((2 * n)) cycles):"
+# The targets: each event in at least 3 % fewer instructions than the same
+# job compiled from COBOL, measured in the same run (the runtime's own build
+# moves both alike).
+target() { echo $(( $1 * 97 / 100 )); }
+echo "Instructions (callgrind; cycles from runs of $n and $((2 * n)) cycles; target: 0.97 x the COBOL job):"
 printf '  %-34s %10s %10s %10s %10s\n' event ZORIVEL "COBOL job" "empty" target
-printf '  %-34s %10d %10d %10s %10d\n' "load + first call (minus empty)" "$load_mod" "$load_job" - 13800
-printf '  %-34s %10d %10d %10d %10d\n' "CANCEL + CALL, per cycle" "${cancel[mod]}" "${cancel[job]}" "${cancel[nil]}" 12790
-printf '  %-34s %10d %10d %10d %10d\n' "physical CANCEL + CALL, per cycle" "${physical[mod]}" "${physical[job]}" "${physical[nil]}" 49700
+printf '  %-34s %10d %10d %10s %10d\n' "load + first call (minus empty)" "$load_mod" "$load_job" - "$(target "$load_job")"
+printf '  %-34s %10d %10d %10d %10d\n' "CANCEL + CALL, per cycle" "${cancel[mod]}" "${cancel[job]}" "${cancel[nil]}" "$(target "${cancel[job]}")"
+printf '  %-34s %10d %10d %10d %10d\n' "physical CANCEL + CALL, per cycle" "${physical[mod]}" "${physical[job]}" "${physical[nil]}" "$(target "${physical[job]}")"
 awk -v a="$load_mod" -v b="$load_job" -v c="${cancel[mod]}" -v d="${cancel[job]}" \
     -v e="${physical[mod]}" -v f="${physical[job]}" 'BEGIN {
   printf "  ZORIVEL / COBOL job: load + first call %.3f, cycle %.3f, physical cycle %.3f\n", a / b, c / d, e / f }'
@@ -122,7 +127,7 @@ by_step() {
       else if (f ~ /dl-reloc|do-rel|dl-machine|dl-trampoline|dl-runtime/) s = "loader: relocation and lazy binding"
       else if (f ~ /dl-version/) s = "loader: version checks"
       else if (f ~ /dl-load|dl-deps|dl-misc|dl-cache|dynamic-info|dl-map-segments|dl-object|dl-sort-maps|dl-open|dl-close|dl-fini|dl-init|dl-find_object|dl-minimal|dl-error|dl-exception|dl-call-libc|dl-libc|dl-scope|dl-tls/) s = "loader: mapping, dependencies, open, close and init"
-      else if (f ~ /^\?\?\?:/) s = "runtime (libcob): cob_move, cob_display and the rest"
+      else if (f ~ /^\?\?\?:|\/libcob\/|:cob_/) s = "runtime (libcob): cob_move, cob_display and the rest"
       else if (f ~ /strcmp|memmove|memcpy|memset|strlen|strchr|stpcpy|strcpy/) s = "string functions (loader and runtime)"
       else if (f ~ /malloc|free/) s = "C library: malloc and free"
       else s = "C library: the rest (stdio of the line: putc, stdout'"'"'s buffer, flush)"
