@@ -16,6 +16,9 @@
 # as a script.
 
 if(NOT CMAKE_SCRIPT_MODE_FILE)
+  # Info-ZIP's zip: CMake's own zip writer stores each file's change time,
+  # which no build can fix.
+  find_program(ZORIVEL_ZIP zip REQUIRED)
   set(ZORIVEL_WINDOWS_ARCHIVE_NAME "ZORIVEL-${PROJECT_VERSION}-windows-${CMAKE_SYSTEM_PROCESSOR}")
   set(ZORIVEL_WINDOWS_ARCHIVE "${PROJECT_BINARY_DIR}/${ZORIVEL_WINDOWS_ARCHIVE_NAME}.zip")
   set(_readme "${PROJECT_SOURCE_DIR}/packaging/windows/README.txt")
@@ -29,7 +32,7 @@ if(NOT CMAKE_SCRIPT_MODE_FILE)
     COMMAND "${CMAKE_COMMAND}" "-DARCHIVE=${ZORIVEL_WINDOWS_ARCHIVE}"
             "-DNAME=${ZORIVEL_WINDOWS_ARCHIVE_NAME}" "-DREADME=${_readme}"
             "-DFILES=${_files}" "-DINSPECTOR=$<TARGET_FILE:zorivel-inspect-installed>"
-            "-DSTRIP=${CMAKE_STRIP}"
+            "-DSTRIP=${CMAKE_STRIP}" "-DZIP=${ZORIVEL_ZIP}"
             -P "${CMAKE_CURRENT_LIST_FILE}"
     DEPENDS ZORIVEL zorivel-inspect-installed ${_files} "${_readme}" "${CMAKE_CURRENT_LIST_FILE}"
     COMMENT "Windows archive ${ZORIVEL_WINDOWS_ARCHIVE_NAME}.zip"
@@ -67,6 +70,11 @@ if(DEFINED ENV{SOURCE_DATE_EPOCH})
 else()
   set(mtime "2000-01-01 00:00:00")
 endif()
+# Each member with the archive's time (a zip holds it in local time: UTC
+# here) and no other attribute (-X), in the sorted order, with no folder
+# entries (-D).
+execute_process(COMMAND touch -d "${mtime} UTC" ${members}
+                WORKING_DIRECTORY "${work}" COMMAND_ERROR_IS_FATAL ANY)
 file(REMOVE "${ARCHIVE}")
-execute_process(COMMAND "${CMAKE_COMMAND}" -E tar cf "${ARCHIVE}" --format=zip "--mtime=${mtime}" ${members}
+execute_process(COMMAND "${CMAKE_COMMAND}" -E env TZ=UTC "${ZIP}" -q -X -D "${ARCHIVE}" ${members}
                 WORKING_DIRECTORY "${work}" COMMAND_ERROR_IS_FATAL ANY)

@@ -1,6 +1,6 @@
 # Cross build for Windows x86_64 with Debian's MinGW-w64 (gcc 12, msvcrt),
 # the programs run under wine (scripts/cross.sh x86_64-w64-mingw32 uses it).
-# packages: g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine64
+# packages: g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine64 zip
 #
 # The target's own GnuCOBOL prefix is searched as a root of its own:
 # ZORIVEL_COB_PREFIX. A program runs under cmake/toolchains/wine.sh, with

@@ -214,8 +214,19 @@ class Debian13(unittest.TestCase):
         self.addCleanup(run.stop)
         return run
 
+    def in_the_roots(self):
+        """The processes whose root is a run's root (under this test's TMPDIR)."""
+        found = set()
+        for pid in filter(str.isdigit, os.listdir("/proc")):
+            try:
+                if os.readlink("/proc/%s/root" % pid).startswith(self.runs + "/"):
+                    found.add(int(pid))
+            except OSError:
+                continue
+        return found
+
     def assert_nothing_left(self, output):
-        self.assertEqual(processes_with("/ci/debian13-steps.sh"), set(), output[-2000:])
+        self.assertEqual(self.in_the_roots(), set(), output[-2000:])
         self.assertEqual([n for n in os.listdir(self.runs) if n != "zorivel-debian13.lock"], [], output[-2000:])
 
     def test_ended_at_a_step(self):
@@ -225,6 +236,7 @@ class Debian13(unittest.TestCase):
             with self.subTest(signal=sig.name, step=step):
                 run = self.start()
                 self.assertTrue(run.wait_for(step, 300), "".join(run.lines)[-3000:])
+                self.assertTrue(self.in_the_roots(), "no process of the run is seen in its root")
                 self.assert_nothing_left(run.kill(sig))
 
     def test_killed_then_run_again(self):
@@ -233,7 +245,7 @@ class Debian13(unittest.TestCase):
         run.kill(signal.SIGKILL)
         # The script is gone: its namespace went with it, its folder stays
         # (no trap runs), and the next run removes that.
-        self.assertEqual(processes_with("/ci/debian13-steps.sh"), set())
+        self.assertEqual(self.in_the_roots(), set())
         left = [n for n in os.listdir(self.runs) if n != "zorivel-debian13.lock"]
         self.assertEqual(len(left), 1, left)
         again = self.start()
