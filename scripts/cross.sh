@@ -34,14 +34,15 @@ prov_name=cross.sh
 # shellcheck source=scripts/provision.sh
 source "$root/scripts/provision.sh"
 
-# linux-gnu.cmake is the part that the Linux toolchain files share.
+# linux-gnu.cmake and w64-mingw32.cmake are the parts that the Linux and the
+# Windows toolchain files share.
 targets=
 for file in "$root"/cmake/toolchains/*.cmake; do
   name=$(basename "$file" .cmake)
-  [[ $name == linux-gnu ]] || targets+="$name "
+  [[ $name == linux-gnu || $name == w64-mingw32 ]] || targets+="$name "
 done
 case ${1:-} in
-  '' | linux-gnu | */*) die "usage: cross.sh TARGET, one of: $targets(or a Linux one's architecture)" ;;
+  '' | linux-gnu | w64-mingw32 | */*) die "usage: cross.sh TARGET, one of: $targets(or a Linux one's architecture)" ;;
 esac
 if [[ -f $root/cmake/toolchains/$1.cmake ]]; then
   triple=$1
@@ -69,22 +70,47 @@ readonly gtest_src=/usr/src/googletest
 
 read -r -a packages <<<"$(sed -n 's/^# packages: //p' "$toolchain")"
 [[ ${#packages[@]} -gt 0 ]] || die "$toolchain has no '# packages:' line"
+# A package of another dpkg architecture (wine32:i386) needs that
+# architecture; deps.sh then reads apt's lists again before it installs.
+for package in "${packages[@]}"; do
+  [[ $package == *:* ]] || continue
+  arch=${package#*:}
+  [[ $arch == "$(dpkg --print-architecture)" ]] && continue
+  dpkg --print-foreign-architectures | grep -qx "$arch" && continue
+  [[ $(id -u) -eq 0 ]] || die "$package needs the dpkg architecture $arch; as root run: dpkg --add-architecture $arch"
+  say "adding the dpkg architecture $arch for $package"
+  dpkg --add-architecture "$arch"
+done
 # m4: GMP's configure needs it.
 bash "$root/scripts/deps.sh" "${packages[@]}" m4
+
+# The i686 programs run directly on this x86_64 kernel (the toolchain file
+# says why not under qemu-i386), which must run i386 programs: the i386
+# loader of libc6-i386 is one.
+if [[ $triple == i686-linux-gnu ]] && ! /usr/lib32/ld-linux.so.2 --version >/dev/null 2>&1; then
+  die "this kernel does not run i386 programs (built without CONFIG_IA32_EMULATION, or started with ia32_emulation=0), and the i686 target's programs run on it directly"
+fi
 
 gmp_prefix=$target_cache/gmp
 cob_prefix=$target_cache/gnucobol-3.2
 gtest_prefix=$target_cache/googletest
 gtest_version=$(dpkg-query -W -f='${Version}' googletest)
 # What each prefix is made of: a change of any part builds it again.
-gmp_key="$gmp_sha256 $gmp_debian_sha256 $triple $("$triple-gcc" -dumpversion)"
+# For Windows libgcc is linked statically, so that no DLL needs
+# libgcc_s_dw2-1.dll (i686): in CC, since libtool drops -static-libgcc from
+# LDFLAGS.
+target_cc=$triple-gcc
+$windows && target_cc+=" -static-libgcc"
+gmp_key="$gmp_sha256 $gmp_debian_sha256 $target_cc $("$triple-gcc" -dumpversion)"
 # The same GnuCOBOL 3.2 as the host's, hardened alike (scripts/provision.sh).
 # Debian's flags are for its own, ELF, architectures: for Windows their PE
 # counterparts, ASLR and DEP. No stack protector or fortified calls there:
 # MinGW's C runtime has neither, and libtool would make libcob need
 # libssp-0.dll.
 if $windows; then
-  prov_cflags="-g -O2" prov_cppflags="" prov_ldflags="-Wl,--dynamicbase -Wl,--nxcompat -Wl,--high-entropy-va"
+  # High-entropy ASLR for a 64-bit target only (the i686 linker refuses it).
+  prov_cflags="-g -O2" prov_cppflags="" prov_ldflags="-Wl,--dynamicbase -Wl,--nxcompat"
+  [[ $triple == x86_64-* ]] && prov_ldflags+=" -Wl,--high-entropy-va"
 else
   debian_arch=$(dpkg-architecture -t "$triple" -qDEB_HOST_ARCH)
   prov_buildflags "$debian_arch"
@@ -105,12 +131,18 @@ fi
 gtest_ready() { [[ -z $gtest_key ]] || prov_ready "$gtest_prefix" "$gtest_key"; }
 
 # Windows programs run in a wine prefix of the target's own. Debian's wine64
-# puts its programs in /usr/lib/wine (the wine package would add wrappers
-# in /usr/bin).
+# and wine32 put their programs in /usr/lib/wine (the wine package would add
+# wrappers in /usr/bin). wine64 makes the prefix: a 64-bit one, or a mixed
+# 32/64-bit one where wine32 is installed (which the i686 programs need).
 wine_prefix=$target_cache/wine
 if $windows; then
   PATH=$PATH:/usr/lib/wine
   wine_key="wine64 $(dpkg-query -W -f='${Version}' wine64)"
+  if wine32=$(dpkg-query -W -f='${Version}' wine32:i386 2>/dev/null) && [[ -n $wine32 ]]; then
+    wine_key+=" wine32 $wine32 mixed 32/64-bit"
+  else
+    wine_key+=" 64-bit"
+  fi
 fi
 wine_ready() { ! $windows || prov_ready "$wine_prefix" "$wine_key"; }
 
@@ -147,7 +179,7 @@ finish() {
 if ! prov_ready "$gmp_prefix" "$gmp_key" || ! prov_ready "$cob_prefix" "$cob_key" || ! gtest_ready ||
    ! wine_ready; then
   prov_lock
-  export CC=$triple-gcc CXX=$triple-g++
+  export CC=$target_cc CXX=$triple-g++
   # For Windows, no C++ compiler: with CXX set, the C++ probe of GMP's
   # libtool (in spite of --disable-cxx) makes it name the library as MSVC
   # does, and the import library is installed as the DLL. Nothing here
