@@ -16,96 +16,121 @@
 # Without an option the set is the one ZORIVEL_DEPS names (run, test or
 # package; scripts/run.sh sets it for the build), else test.
 #
-# GnuCOBOL: when no GnuCOBOL of the 3.x line from 3.2 on is installed and the
-# release packages one (Debian 13's gnucobol3 3.2), that package is installed;
-# otherwise (Debian 12's is 3.1.2) scripts/gnucobol.sh builds 3.2 privately.
+# GnuCOBOL: when no GnuCOBOL of the supported range (cmake/gnucobol-range.txt)
+# is installed and the release packages one (Debian 13's gnucobol3 3.2), that
+# package is installed; otherwise (Debian 12's is 3.1.2) scripts/gnucobol.sh
+# builds the pinned one privately.
 #
-# Not root: the packages are installed through sudo when it needs no
-# password (sudo -n); otherwise the script stops, before anything is done,
+# Not root: the packages are installed through sudo when sudo lets this user
+# run the two apt-get commands without a password (asked with sudo -n -l for
+# the very commands); otherwise the script stops, before anything is done,
 # with the one apt-get command that root can run to install them.
 set -euo pipefail
-
-set_name=${ZORIVEL_DEPS:-test}
-case ${1:-} in
-  --run|--test|--package) set_name=${1#--}; shift ;;
-esac
+shopt -s inherit_errexit
+# shellcheck source=scripts/lib.sh
+source -- "$(dirname -- "${BASH_SOURCE[0]}")/lib.sh"
 
 # Packages whose names are the same in every supported release.
-run=(cmake make g++ gcc binutils nlohmann-json3-dev
-     # scripts/gnucobol.sh, for its private 3.2 build
-     xz-utils libgmp-dev util-linux)
+readonly -a run_set=(cmake make g++ gcc binutils nlohmann-json3-dev
+  # scripts/gnucobol.sh, for its private build
+  xz-utils libgmp-dev util-linux)
 # bison, flex, help2man: the GnuCOBOL snapshots (scripts/runtimes.sh) come
 # without their generated parsers, scanners and man pages.
-test=("${run[@]}" python3 libgtest-dev libgmock-dev libbenchmark-dev valgrind
-      clang-tidy cppcheck shellcheck dpkg-dev lintian pkg-config man-db bison flex help2man)
-package=("${run[@]}" dpkg-dev)
-case $set_name in
-  run) packages=("${run[@]}") ;;
-  test) packages=("${test[@]}") ;;
-  package) packages=("${package[@]}") ;;
-  *) echo "deps.sh: ZORIVEL_DEPS is '$set_name'; it takes run, test or package" >&2; exit 2 ;;
-esac
-packages+=("$@")
+readonly -a test_set=("${run_set[@]}" python3 libgtest-dev libgmock-dev libbenchmark-dev valgrind
+  clang-tidy cppcheck shellcheck dpkg-dev lintian pkg-config man-db bison flex help2man)
+readonly -a package_set=("${run_set[@]}" dpkg-dev)
+
+# packages SET: the packages of SET (run, test or package), one a line.
+packages() {
+  case $1 in
+    run) printf '%s\n' "${run_set[@]}" ;;
+    test) printf '%s\n' "${test_set[@]}" ;;
+    package) printf '%s\n' "${package_set[@]}" ;;
+    *) die "ZORIVEL_DEPS is '$1'; it takes run, test or package" ;;
+  esac
+}
 
 installed() {  # $1: package
   dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'
 }
 
-# The name the running release gives a package, of the names it had in
-# different releases (Debian 13 renamed libraries for its 64-bit time_t,
-# libdb5.3 to libdb5.3t64): the first with an installation candidate.
+# candidate PACKAGE: the version apt would install, or "".
+candidate() {
+  apt-cache policy "$1" 2>/dev/null | awk '/Candidate:/ && $2 != "(none)" { print $2 }'
+}
+
+# release_name NAME...: the name the running release gives a package, of the
+# names it had in different releases (Debian 13 renamed libraries for its
+# 64-bit time_t, libdb5.3 to libdb5.3t64): the first with an installation
+# candidate.
 release_name() {
   local name
-  for name in "$@"; do
-    [[ $(apt-cache policy "$name" 2>/dev/null | awk '/Candidate:/ { print $2 }') =~ ^(|\(none\))$ ]] ||
-      { echo "$name"; return; }
+  for name; do
+    [[ -z $(candidate "$name") ]] || { printf '%s\n' "$name"; return; }
   done
-  echo "$1"
+  printf '%s\n' "$1"
 }
 
-missing=()
-for p in "${packages[@]}"; do
-  installed "$p" || missing+=("$p")
-done
-
-# Debian 12's libcob 3.1.2, which the runtime tests unpack privately on Debian
-# 12 (amd64) only (scripts/runtimes.sh), loads libdb, ncursesw and libxml2.
-# They are looked for by their files, whatever their packages are called.
-if [[ $set_name == test ]] &&
-   [[ $(. /etc/os-release 2>/dev/null && echo "${VERSION_CODENAME:-}") == bookworm ]] &&
-   [[ $(dpkg --print-architecture 2>/dev/null) == amd64 ]]; then
+# old_runtime_libraries: the libraries that Debian 12's libcob 3.1.2 loads
+# (libdb, ncursesw, libxml2), which the runtime tests unpack privately on
+# Debian 12 (amd64) only (scripts/runtimes.sh); prints the packages of those
+# that are missing. They are looked for by their files, whatever their
+# packages are called.
+old_runtime_libraries() {
+  [[ $(. /etc/os-release 2>/dev/null && echo "${VERSION_CODENAME:-}") == bookworm ]] || return 0
+  [[ $(dpkg --print-architecture 2>/dev/null) == amd64 ]] || return 0
+  local multiarch entry file names
   multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || echo x86_64-linux-gnu)
-  for need in "libdb-5.3.so libdb5.3t64 libdb5.3" "libncursesw.so.6 libncursesw6" \
-              "libxml2.so.2 libxml2"; do
-    read -r file names <<<"$need"
+  for entry in "libdb-5.3.so libdb5.3t64 libdb5.3" "libncursesw.so.6 libncursesw6" "libxml2.so.2 libxml2"; do
+    read -r file names <<<"$entry"
     # shellcheck disable=SC2086 # the package names, one word each
-    [[ -e /usr/lib/$multiarch/$file || -e /lib/$multiarch/$file ]] || missing+=("$(release_name $names)")
+    [[ -e /usr/lib/$multiarch/$file || -e /lib/$multiarch/$file ]] || release_name $names
   done
-fi
-
-# A GnuCOBOL of the supported line, from the release where it has one.
-supported_cobol() {  # $1: a version, as cob-config or apt gives it
-  [[ $1 =~ ^([0-9]+:)?3\.([0-9]+) ]] && (( BASH_REMATCH[2] >= 2 ))
 }
-if ! supported_cobol "$(cob-config --version 2>/dev/null || true)"; then
-  candidate=$(apt-cache policy gnucobol3 2>/dev/null | awk '/Candidate:/ { print $2 }')
-  if supported_cobol "$candidate" && ! installed gnucobol3; then
-    missing+=(gnucobol3)
-  fi
-fi
 
-[[ ${#missing[@]} -eq 0 ]] && exit 0
-
-sudo=()
-if [[ $(id -u) -ne 0 ]]; then
-  if command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
-    sudo=(sudo -n)
-  else
-    echo "deps.sh: these packages are missing and this user cannot install them (not root, no sudo without a password); as root run: apt-get install ${missing[*]}" >&2
-    exit 1
+# missing SET PACKAGE...: the packages of SET and the PACKAGEs that are not
+# installed, one a line; and the release's GnuCOBOL when none of the range is
+# installed and the release has one.
+missing() {
+  local set=$1 p
+  shift
+  for p in $(packages "$set") "$@"; do
+    installed "$p" || printf '%s\n' "$p"
+  done
+  [[ $set != test ]] || old_runtime_libraries
+  if ! cob_supported "$(cob-config --version 2>/dev/null || true)" &&
+     cob_supported "$(candidate gnucobol3)" && ! installed gnucobol3; then
+    echo gnucobol3
   fi
-fi
-echo "deps.sh: installing ${missing[*]}" >&2
-"${sudo[@]}" apt-get update -q >&2
-"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -q \
-  --no-install-recommends "${missing[@]}" >&2
+}
+
+main() {
+  local set=${ZORIVEL_DEPS:-test} list
+  local -a missing sudo=() update install
+  case ${1:-} in
+    --run|--test|--package) set=${1#--}; shift ;;
+    -*) die "usage: deps.sh [--run|--test|--package] [PACKAGE...]" ;;
+  esac
+  packages "$set" >/dev/null
+  list=$(missing "$set" "$@")
+  mapfile -t missing < <(printf '%s' "$list" | sed '/^$/d')
+  (( ${#missing[@]} )) || return 0
+  update=(apt-get update -q)
+  install=(apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends "${missing[@]}")
+  if [[ $(id -u) -ne 0 ]]; then
+    # sudo resets the environment: debconf then takes its defaults, as its
+    # standard input is no terminal.
+    if command -v sudo >/dev/null 2>&1 && sudo -n -l "${update[@]}" >/dev/null 2>&1 &&
+       sudo -n -l "${install[@]}" >/dev/null 2>&1; then
+      sudo=(sudo -n)
+    else
+      die "these packages are missing and this user cannot install them (not root, and sudo does not let it run apt-get without a password); as root run: apt-get install ${missing[*]}"
+    fi
+  fi
+  say "installing ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo[@]}" "${update[@]}" >&2 </dev/null
+  "${sudo[@]}" "${install[@]}" >&2 </dev/null
+}
+
+main "$@"

@@ -1,98 +1,99 @@
 #!/usr/bin/env bash
-# Yields a GnuCOBOL prefix of the 3.x line from 3.2 on (libcob, libcob.h,
-# cobc, cob-config) and prints it on the last line of standard output.
+# Yields a GnuCOBOL prefix of the supported range (cmake/gnucobol-range.txt:
+# libcob, libcob.h, cobc, cob-config) and prints it on the last line of
+# standard output.
 #
-#   1. A system GnuCOBOL of that line (cob-config on PATH reports 3.2 or a
-#      later 3.x, such as 3.3-dev.0) is used as it is.
-#   2. Otherwise Debian 13's gnucobol3 3.2 source tarball is fetched through a
-#      private apt configuration (the system's apt sources are never touched and
-#      no Debian 13 binary is installed), checked against a pinned sha256, and
-#      built into a prefix under the cache folder, once per machine.
+#   1. A system GnuCOBOL of that range (cob-config on PATH reports, say,
+#      3.2 or 3.3-dev.0) is used as it is.
+#   2. Otherwise the pinned GnuCOBOL (scripts/lib.sh: Debian 13's gnucobol3
+#      source tarball) is fetched through a private apt configuration (the
+#      system's apt sources are never touched and no Debian 13 binary is
+#      installed), checked against its sha256, and built into a prefix under
+#      the cache folder, once per machine.
 #
-#   gnucobol.sh --multiarch   builds the same 3.2 in Debian's layout instead
+#   gnucobol.sh --multiarch   builds the same in Debian's layout instead
 #                             (libcob under lib/<multiarch>), never a system one
 #
 # The build runs under the cache's lock and is renamed into place when it is
-# complete (scripts/provision.sh): concurrent runs wait for each other, and a
-# run that is killed leaves nothing that a later run uses.
+# complete (scripts/lib.sh): concurrent runs wait for each other, and a run
+# that is killed leaves nothing that a later run uses.
 #
 # Settings (environment): ZORIVEL_CACHE, ZORIVEL_MIRROR, ZORIVEL_JOBS,
-# ZORIVEL_LOCK_TIMEOUT (see scripts/provision.sh); ZORIVEL_IGNORE_SYSTEM_GNUCOBOL=1
+# ZORIVEL_LOCK_TIMEOUT (see scripts/lib.sh); ZORIVEL_IGNORE_SYSTEM_GNUCOBOL=1
 # skips step 1 (the provisioning tests, which must reach step 2 whatever the
 # machine has installed).
 set -euo pipefail
-prov_name=gnucobol.sh
-# shellcheck source=scripts/provision.sh
-source -- "$(dirname -- "$0")/provision.sh"
+shopt -s inherit_errexit
+# shellcheck source=scripts/lib.sh
+source -- "$(dirname -- "${BASH_SOURCE[0]}")/lib.sh"
 
-multiarch=
-case ${1:-} in
-  '') ;;
-  --multiarch) multiarch=$(gcc -dumpmachine) ;;
-  *) die "usage: gnucobol.sh [--multiarch]" ;;
-esac
-
-# Whether a cob-config version ("3.2.0", "3.3-dev.0", "3.1.2.0", "4.0.0") is
-# of the supported line: major 3, minor 2 or more.
-supported_version() {
-  local major minor
-  IFS=.- read -r major minor _ <<<"$1"
-  [[ $major =~ ^[0-9]+$ && $minor =~ ^[0-9]+$ ]] && (( major == 3 && minor >= 2 ))
-}
-
-usable_prefix() {  # $1: cob-config; prints its prefix when it is of the supported line
+# usable_prefix COB-CONFIG: prints its prefix when it is of the supported range.
+usable_prefix() {
   local version
   version=$("$1" --version 2>/dev/null) || return 1
-  supported_version "$version" || return 1
+  cob_supported "$version" || return 1
   "$1" --prefix
 }
 
-if [[ -z $multiarch && ${ZORIVEL_IGNORE_SYSTEM_GNUCOBOL:-} != 1 ]] && command -v cob-config >/dev/null 2>&1; then
-  if prefix=$(usable_prefix "$(command -v cob-config)"); then
-    say "using the system GnuCOBOL $(cob-config --version) in $prefix"
-    echo "$prefix"
-    exit 0
+# system_cob_config: prints the system's cob-config, unless
+# ZORIVEL_IGNORE_SYSTEM_GNUCOBOL=1 hides it.
+system_cob_config() {
+  [[ ${ZORIVEL_IGNORE_SYSTEM_GNUCOBOL:-} != 1 ]] && command -v cob-config
+}
+
+main() {
+  check_settings
+  local multiarch='' config='' cache prefix key cflags cppflags ldflags source work
+  case $# in
+    0) ;;
+    1) [[ $1 == --multiarch ]] || die "usage: gnucobol.sh [--multiarch]"
+       multiarch=$(gcc -dumpmachine) ;;
+    *) die "usage: gnucobol.sh [--multiarch]" ;;
+  esac
+  if [[ -z $multiarch ]] && config=$(system_cob_config) && prefix=$(usable_prefix "$config"); then
+    say "using the system GnuCOBOL $("$config" --version) in $prefix"
+    printf '%s\n' "$prefix"
+    return
   fi
-  system_version=$(cob-config --version 2>/dev/null || echo '?')
-fi
 
-prov_buildflags host
-key="$prov_cob_sha256 $(prov_flags_key)"
-if [[ -n $multiarch ]]; then
-  prefix=$prov_cache/gnucobol-3.2-multiarch
-  key+=" libdir=lib/$multiarch"
-else
-  prefix=$prov_cache/gnucobol-3.2
-fi
-if prov_usable "$prefix" "$key"; then
-  echo "$prefix"
-  exit 0
-fi
+  debian_buildflags host cflags cppflags ldflags
+  key="$cob_sha256 $(cob_flags_key "$cflags" "$cppflags" "$ldflags")"
+  cache=$(cache_dir)
+  prefix=$(cob_prefix "$cache")
+  if [[ -n $multiarch ]]; then
+    prefix+=-multiarch
+    key+=" libdir=lib/$multiarch"
+  fi
+  if usable "$prefix" "$key"; then
+    printf '%s\n' "$prefix"
+    return
+  fi
 
-prov_lock
-if prov_usable "$prefix" "$key"; then  # another run built it while this one waited
-  echo "$prefix"
-  exit 0
-fi
-prov_discard "$prefix" "$key" "$prefix"
+  lock_cache "$cache"
+  if usable "$prefix" "$key"; then  # another run built it while this one waited
+    printf '%s\n' "$prefix"
+    return
+  fi
+  discard "$prefix" "$key" cob_check
 
-[[ -n ${system_version:-} ]] &&
-  say "the system GnuCOBOL $system_version is not of the 3.x line from 3.2 on; building 3.2"
-for tool in apt-get sha256sum tar make cc flock dpkg-buildflags; do
-  command -v "$tool" >/dev/null 2>&1 ||
-    die "'$tool' is missing; install GnuCOBOL 3.2, or the build tools (apt-get install build-essential dpkg-dev xz-utils util-linux)"
-done
-if [[ ! -e /usr/include/gmp.h && ! -e /usr/include/$(gcc -dumpmachine 2>/dev/null)/gmp.h ]]; then
-  say "libgmp-dev is missing; installing it"
-  prov_apt "libgmp-dev could not be installed" install -y --no-install-recommends libgmp-dev
-fi
+  [[ -z $config || -n $multiarch ]] ||
+    say "the system GnuCOBOL $("$config" --version 2>/dev/null || echo '?') is not of the supported range ($(cob_range min) up to below $(cob_range below)); building $cob_version"
+  need tar make cc flock sha256sum apt-get
+  if [[ ! -e /usr/include/gmp.h && ! -e /usr/include/$(gcc -dumpmachine 2>/dev/null)/gmp.h ]]; then
+    say "libgmp-dev is missing; installing it"
+    apt_run "libgmp-dev could not be installed" "" install -y --no-install-recommends libgmp-dev
+  fi
+  source=$(fetch_cob_source "$cache")
 
-prov_fetch_cob_source
+  say "building GnuCOBOL $cob_version into $prefix (about a minute)"
+  work=$(workdir "$cache")
+  remove_at_exit "$work"
+  autotools_build "$work" "$prefix" "$source" ${multiarch:+--libdir="$prefix/lib/$multiarch"} \
+    "${cob_configure[@]}" CFLAGS="$cflags" CPPFLAGS="$cppflags" LDFLAGS="$ldflags"
+  usable_prefix "$work/stage$prefix/bin/cob-config" >/dev/null ||
+    die "the built GnuCOBOL does not report a version of the supported range"
+  commit "$work/stage$prefix" "$prefix" "$key" cob_check
+  printf '%s\n' "$prefix"
+}
 
-say "building GnuCOBOL 3.2 into $prefix (about a minute)"
-prov_build "$prefix" "$prov_cob_source" ${multiarch:+--libdir="$prefix/lib/$multiarch"} \
-  "${prov_cob_configure[@]}" CFLAGS="$prov_cflags" CPPFLAGS="$prov_cppflags" LDFLAGS="$prov_ldflags"
-usable_prefix "$prov_staged/bin/cob-config" >/dev/null ||
-  die "the built GnuCOBOL does not report a version of the 3.x line from 3.2 on"
-prov_commit_checked "$prov_staged" "$prefix" "$key"
-echo "$prefix"
+main "$@"

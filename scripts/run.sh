@@ -6,14 +6,22 @@
 # with zorivel-inspect and shows the loaded COMMONMEMORY area as a table.
 # Extra arguments go to the inspector (see: bash scripts/run.sh --help).
 set -euo pipefail
-root=$(cd -- "$(dirname -- "$0")/.." && pwd)
-build=${ZORIVEL_BUILD:-$root/build}
+shopt -s inherit_errexit
+# shellcheck source=scripts/lib.sh
+source -- "$(dirname -- "${BASH_SOURCE[0]}")/lib.sh"
 
-ZORIVEL_DEPS=run bash "$root/scripts/build.sh" -DZORIVEL_TESTS=OFF -DZORIVEL_BENCH=OFF
-# The module the build just made, whatever COB_LIBRARY_PATH says; an image
-# (--image) needs no module.
-module=(--module-dir "$build")
-for arg in "$@"; do
-  [[ $arg == --image || $arg == --image=* ]] && module=()
-done
-exec "$build/tools/zorivel-inspect" "${module[@]}" "$@"
+main() {
+  local root build arg
+  root=$(project_root)
+  build=${ZORIVEL_BUILD:-$root/build}
+  ZORIVEL_DEPS=run bash "$root/scripts/build.sh" -DZORIVEL_TESTS=OFF -DZORIVEL_BENCH=OFF
+  # The module the build just made, whatever COB_LIBRARY_PATH says; an image
+  # (--image) needs no module.
+  local -a module=(--module-dir "$build")
+  for arg; do
+    [[ $arg != --image && $arg != --image=* ]] || module=()
+  done
+  exec "$build/tools/zorivel-inspect" "${module[@]}" "$@"
+}
+
+main "$@"

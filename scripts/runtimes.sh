@@ -21,53 +21,59 @@
 #
 # Settings (environment): ZORIVEL_RUNTIMES_DIR, the snapshots' folder
 # (default: ../shared/runtimes beside the project folder); the cache and apt
-# settings of scripts/provision.sh.
+# settings of scripts/lib.sh.
 set -euo pipefail
-prov_name=runtimes.sh
-root=$(cd -- "$(dirname -- "$0")/.." && pwd)
-# shellcheck source=scripts/provision.sh
-source "$root/scripts/provision.sh"
+shopt -s inherit_errexit
+# shellcheck source=scripts/lib.sh
+source -- "$(dirname -- "${BASH_SOURCE[0]}")/lib.sh"
 
 readonly unavailable_status=77
 unavailable() { say "$*"; exit "$unavailable_status"; }
 
-readonly snapshots=${ZORIVEL_RUNTIMES_DIR:-$(dirname -- "$root")/shared/runtimes}
-declare -A snapshot_sha256=(
+declare -rA snapshot_sha256=(
   [3.3-dev]=19bdc0a59e6c00e02a8f7463df0eb8e9d848129a5067ef5265a2141a6748e08c
   [4.0-dev]=74897fc048cb2e362fc66369861b58908dd235985165d3fc2f7fe15058df3d81
 )
 
 # Debian 12's GnuCOBOL 3.1.2, as the bookworm archive has it for amd64.
 readonly old_version=3.1.2-5+b1
-declare -A old_deb_sha256=(
+declare -rA old_deb_sha256=(
   [libcob4]=22ff611db215f06facb7eeff60e0744179e5bd71260d3eb5a25b2748b85303ed
   [libcob4-dev]=773bc5b53c1cdcfbd50ddd8f5d1ccf0335c60d6e4e94c1e68b939e0c217a7114
   [gnucobol3]=e1a586e238ff26efd79dc037325531da897cee56439642bcde46842d0bd13529
 )
 
+# snapshots: the snapshots' folder.
+snapshots() {
+  printf '%s\n' "${ZORIVEL_RUNTIMES_DIR:-$(dirname -- "$(project_root)")/shared/runtimes}"
+}
+
 snapshot() {  # $1: 3.3-dev or 4.0-dev
-  local name=$1 file=gnucobol-$1.tar.xz prefix=$prov_cache/gnucobol-$1
-  local sha=${snapshot_sha256[$1]} key
-  prov_buildflags host
-  key="$sha $(prov_flags_key)"
-  if prov_usable "$prefix" "$key"; then echo "$prefix"; return; fi
-  [[ -f $snapshots/$file ]] ||
-    unavailable "no $file in $snapshots: put the GnuCOBOL snapshots there or name their folder in ZORIVEL_RUNTIMES_DIR"
-  prov_lock
-  if prov_usable "$prefix" "$key"; then echo "$prefix"; return; fi
-  prov_discard "$prefix" "$key" "$prefix"
-  grep -qE "^$sha [ *]$file\$" "$snapshots/SHA256SUMS" 2>/dev/null ||
-    die "$snapshots/SHA256SUMS does not list $file with the sha256 this script expects ($sha)"
-  prov_sha256_ok "$snapshots/$file" "$sha" ||
-    die "$snapshots/$file does not have its sha256 $sha"
+  local name=$1 file=gnucobol-$1.tar.xz sha=${snapshot_sha256[$1]} cache prefix key folder work
+  local cflags cppflags ldflags
+  cache=$(cache_dir)
+  prefix=$cache/gnucobol-$1
+  folder=$(snapshots)
+  debian_buildflags host cflags cppflags ldflags
+  key="$sha $(cob_flags_key "$cflags" "$cppflags" "$ldflags")"
+  if usable "$prefix" "$key"; then printf '%s\n' "$prefix"; return; fi
+  [[ -f $folder/$file ]] ||
+    unavailable "no $file in $folder: put the GnuCOBOL snapshots there or name their folder in ZORIVEL_RUNTIMES_DIR"
+  lock_cache "$cache"
+  if usable "$prefix" "$key"; then printf '%s\n' "$prefix"; return; fi
+  discard "$prefix" "$key" cob_check
+  grep -qE "^$sha [ *]$file\$" "$folder/SHA256SUMS" 2>/dev/null ||
+    die "$folder/SHA256SUMS does not list $file with the sha256 this script expects ($sha)"
+  sha256_ok "$folder/$file" "$sha" || die "$folder/$file does not have its sha256 $sha"
   say "building GnuCOBOL $name into $prefix (about 35 s on 15 cores)"
+  work=$(workdir "$cache")
+  remove_at_exit "$work"
   # The runtime, the compiler and their files; not the manual and the test
   # suite, which would need texinfo and autoconf.
-  prov_make_args=(SUBDIRS=". lib libcob bin cobc config copy")
-  prov_build "$prefix" "$snapshots/$file" "${prov_cob_configure[@]}" \
-    CFLAGS="$prov_cflags" CPPFLAGS="$prov_cppflags" LDFLAGS="$prov_ldflags"
-  prov_commit_checked "$prov_staged" "$prefix" "$key"
-  echo "$prefix"
+  autotools_build "$work" "$prefix" "$folder/$file" "${cob_configure[@]}" \
+    CFLAGS="$cflags" CPPFLAGS="$cppflags" LDFLAGS="$ldflags" -- SUBDIRS=". lib libcob bin cobc config copy"
+  commit "$work/stage$prefix" "$prefix" "$key" cob_check
+  printf '%s\n' "$prefix"
 }
 
 # The unpacked packages are a tree rooted like /, with the prefix in usr/.
@@ -77,10 +83,9 @@ snapshot() {  # $1: 3.3-dev or 4.0-dev
 relocate_old() {  # $1: unpacked tree, $2: its final place
   local usr=$1/usr final=$2/usr multiarch
   multiarch=$(gcc -dumpmachine)
-  prov_step="fitting Debian 12's cob-config and cobc in $1 to $2"
-  sed -i -e "s|^prefix=/usr\$|prefix=$final|" -e "s|^cflags=\"|cflags=\"-I$final/include |" \
+  run - "fitting Debian 12's cob-config in $1 to $2" sed -i -e "s|^prefix=/usr\$|prefix=$final|" -e "s|^cflags=\"|cflags=\"-I$final/include |" \
     "$usr/bin/cob-config"
-  mv "$usr/bin/cobc" "$usr/bin/cobc.bin"
+  run - "fitting Debian 12's cobc in $1 to $2" mv -- "$usr/bin/cobc" "$usr/bin/cobc.bin"
   cat >"$usr/bin/cobc" <<WRAPPER
 #!/bin/sh
 # Debian 12's cobc $old_version, unpacked into $2 rather than installed.
@@ -95,61 +100,63 @@ WRAPPER
 }
 
 old_runtime() {
-  local tree=$prov_cache/gnucobol-3.1.2-debian12 key="$old_version"
-  local p
+  local cache tree key="$old_version" p
+  cache=$(cache_dir)
+  tree=$cache/gnucobol-3.1.2-debian12
   for p in "${!old_deb_sha256[@]}"; do key+=" ${old_deb_sha256[$p]}"; done
-  if prov_usable "$tree" "$key" "$tree/usr"; then echo "$tree/usr"; return; fi
+  if usable "$tree" "$key" cob_check "$tree/usr"; then printf '%s\n' "$tree/usr"; return; fi
   local codename arch
   codename=$(. /etc/os-release 2>/dev/null && echo "${VERSION_CODENAME:-}")
   arch=$(dpkg --print-architecture 2>/dev/null || echo '?')
   [[ $codename == bookworm && $arch == amd64 ]] ||
     unavailable "Debian 12's GnuCOBOL $old_version is provided on Debian 12 (amd64) only; this system is '${codename:-?}' on '$arch'"
-  prov_lock
-  if prov_usable "$tree" "$key" "$tree/usr"; then echo "$tree/usr"; return; fi
-  prov_discard "$tree" "$key" "$tree/usr"
+  lock_cache "$cache"
+  if usable "$tree" "$key" cob_check "$tree/usr"; then printf '%s\n' "$tree/usr"; return; fi
+  discard "$tree" "$key" cob_check "$tree/usr"
 
-  local work=$prov_cache/apt-bookworm debs=$prov_cache/apt-bookworm/debs missing=()
-  prov_step="making $debs"
-  mkdir -p -- "$debs"
+  local apt=$cache/apt-bookworm debs=$cache/apt-bookworm/debs mirror work deb lib
+  local -a missing=() opts=()
+  run - "making $debs" mkdir -p -- "$debs"
   for p in "${!old_deb_sha256[@]}"; do
-    prov_sha256_ok "$debs/${p}_${old_version}_amd64.deb" "${old_deb_sha256[$p]}" || missing+=("$p")
+    sha256_ok "$debs/${p}_${old_version}_amd64.deb" "${old_deb_sha256[$p]}" || missing+=("$p")
   done
   if (( ${#missing[@]} )); then
-    prov_apt_init "$work" \
-      "deb [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] @MIRROR@ bookworm main"
-    say "fetching Debian 12's ${missing[*]} $old_version from $prov_mirror"
-    prov_apt "apt-get update of the private bookworm list failed" "${prov_apt_opts[@]}" update
-    cd -- "$debs" || die "cannot enter $debs"
-    prov_apt "could not download Debian 12's ${missing[*]} into $debs" "${prov_apt_opts[@]}" \
-      download "${missing[@]/%/=$old_version}"
-    cd -- "$OLDPWD" || die "cannot go back to $OLDPWD"
+    mirror=$(apt_mirror)
+    apt_private "$apt" "$mirror" "deb [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] @MIRROR@ bookworm main"
+    mapfile -t opts < <(apt_options "$apt")
+    say "fetching Debian 12's ${missing[*]} $old_version from $mirror"
+    apt_run "apt-get update of the private bookworm list failed" "$mirror" "${opts[@]}" update
+    (
+      cd -- "$debs" || die "cannot enter $debs"
+      apt_run "could not download Debian 12's ${missing[*]} into $debs" "$mirror" "${opts[@]}" \
+        download "${missing[@]/%/=$old_version}"
+    )
   fi
-  local deb
-  prov_workdir
-  mkdir "$prov_work/tree"
+  work=$(workdir "$cache")
+  remove_at_exit "$work"
+  run - "making $work/tree" mkdir -- "$work/tree"
   for p in "${!old_deb_sha256[@]}"; do
     deb=$debs/${p}_${old_version}_amd64.deb
     [[ -f $deb ]] || die "apt-get download $p=$old_version gave no $deb"
-    prov_sha256_ok "$deb" "${old_deb_sha256[$p]}" ||
+    sha256_ok "$deb" "${old_deb_sha256[$p]}" ||
       die "$deb does not have the pinned sha256 ${old_deb_sha256[$p]} (its sha256 is $(sha256sum -- "$deb" | cut -d' ' -f1))"
-    prov_step="unpacking $(basename -- "$deb") into $prov_work/tree"
-    prov_run "$prov_work/unpack.log" dpkg-deb -x "$deb" "$prov_work/tree"
+    run "$work/unpack.log" "unpacking ${deb##*/} into $work/tree" dpkg-deb -x "$deb" "$work/tree"
   done
-  relocate_old "$prov_work/tree" "$tree"
-  local lib
-  lib=$prov_work/tree/usr/lib/$(gcc -dumpmachine)/libcob.so.4
+  relocate_old "$work/tree" "$tree"
+  lib=$work/tree/usr/lib/$(gcc -dumpmachine)/libcob.so.4
   if ldd "$lib" | grep -q 'not found'; then
     die "Debian 12's libcob4 needs libraries that are missing: $(ldd "$lib" | awk '/not found/ { print $1 }' | tr '\n' ' ')(bash scripts/deps.sh installs them)"
   fi
-  prov_commit_checked "$prov_work/tree" "$tree" "$key" "$tree/usr"
-  echo "$tree/usr"
+  commit "$work/tree" "$tree" "$key" cob_check "$tree/usr"
+  printf '%s\n' "$tree/usr"
 }
 
 # Where the build's own GnuCOBOL is already in Debian's layout (Debian 13's
 # gnucobol3 in /usr), the whole suite in ./build is the test of that layout,
 # and nothing is built for it.
 multiarch_runtime() {
-  local main
+  local main root
+  root=$(project_root)
   main=$(bash "$root/scripts/gnucobol.sh" | tail -n 1)
   [[ " $("$main/bin/cob-config" --libs) " == *" -L$main/lib/$(gcc -dumpmachine) "* ]] &&
     unavailable "the build's own GnuCOBOL in $main is in Debian's layout: the whole suite runs against it"
@@ -157,7 +164,6 @@ multiarch_runtime() {
 }
 
 provide() {
-  prov_step="providing the runtime $1"
   case $1 in
     3.3-dev|4.0-dev) snapshot "$1" ;;
     3.1.2-debian12) old_runtime ;;
@@ -169,7 +175,8 @@ provide() {
 # Each runtime by a run of this script of its own, so that set -e holds in
 # it: the status that is looked at here is the whole run's.
 cmake_args() {
-  local name var out rc
+  local name var out rc root
+  root=$(project_root)
   for name in 3.3-dev:3_3 4.0-dev:4_0 3.1.2-debian12:3_1 3.2-multiarch:MULTIARCH; do
     var=ZORIVEL_RUNTIME_${name#*:}
     rc=0
@@ -183,8 +190,13 @@ cmake_args() {
   done
 }
 
-case ${1:-} in
-  --cmake-args) cmake_args ;;
-  '') die "usage: runtimes.sh 3.3-dev|4.0-dev|3.1.2-debian12|3.2-multiarch|--cmake-args" ;;
-  *) provide "$1" ;;
-esac
+main() {
+  check_settings
+  case ${1:-} in
+    --cmake-args) cmake_args ;;
+    '') die "usage: runtimes.sh 3.3-dev|4.0-dev|3.1.2-debian12|3.2-multiarch|--cmake-args" ;;
+    *) provide "$1" ;;
+  esac
+}
+
+main "$@"

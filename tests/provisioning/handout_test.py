@@ -99,14 +99,14 @@ class Fetched(unittest.TestCase):
 
     def fetch(self, cache, leaves):
         script = r'''
-prov_name=gnucobol.sh
 source "$1"
-prov_apt_init() { prov_apt_opts=(); prov_mirror=http://mirror.invalid/debian; }
 leaves=$2
-prov_apt() { local a; for a; do [[ $a != source ]] || eval "$leaves"; done; }
-prov_fetch_cob_source
+apt_mirror() { echo http://mirror.invalid/debian; }
+apt_private() { :; }
+apt_run() { local a; for a; do [[ $a != source ]] || eval "$leaves"; done; }
+fetch_cob_source "$ZORIVEL_CACHE"
 '''
-        return subprocess.run(["bash", "-c", script, "-", os.path.join(SCRIPTS, "provision.sh"), leaves],
+        return subprocess.run(["bash", "-c", script, "gnucobol.sh", os.path.join(SCRIPTS, "lib.sh"), leaves],
                               env=dict(os.environ, ZORIVEL_CACHE=cache.path), cwd=cache.tmp.name,
                               capture_output=True, text=True, timeout=60)
 

@@ -24,16 +24,17 @@ GNUCOBOL_SH = os.path.join(SOURCE, "scripts", "gnucobol.sh")
 CLOSED_MIRROR = "http://127.0.0.1:9/debian"
 
 
-def provision_value(expression):
-    """A value of scripts/provision.sh, as the scripts compute it."""
+def lib_value(expression):
+    """A value of scripts/lib.sh, as the scripts compute it (after Debian's
+    build flags for the build machine)."""
     return subprocess.check_output(
-        ["bash", "-c", 'prov_name=test; source "$1"; prov_buildflags host; printf %s "' + expression + '"',
-         "-", os.path.join(SOURCE, "scripts", "provision.sh")], text=True)
+        ["bash", "-c", 'source "$1"; debian_buildflags host c p l; printf %s "' + expression + '"',
+         "-", os.path.join(SOURCE, "scripts", "lib.sh")], text=True)
 
 
 # The key that gnucobol.sh stamps its 3.2 prefix with: the tarball's sha256
 # and how it was built.
-KEY_32 = provision_value("$prov_cob_sha256 $(prov_flags_key)")
+KEY_32 = lib_value('$cob_sha256 $(cob_flags_key "$c" "$p" "$l")')
 
 # A GnuCOBOL installation as small as prov_check can take it for one: a
 # libcob.so.4 with the runtime's version function, a cobcrun that calls it and
@@ -182,7 +183,7 @@ class Lock(unittest.TestCase):
         run = cache.run(ZORIVEL_LOCK_TIMEOUT="1")
         self.assertEqual(run.returncode, 1)
         self.assertEqual(run.stdout, "")
-        self.assertIn("waiting for another provisioning run", run.stderr)
+        self.assertIn("waiting for another run that uses the cache folder", run.stderr)
         self.assertIn("has held %s/.lock for 1 s" % cache.path, run.stderr)
 
     def test_the_waiting_run_goes_on_when_the_lock_is_released(self):
@@ -190,7 +191,7 @@ class Lock(unittest.TestCase):
         fd = cache.hold(".lock")
         threading.Timer(1.0, os.close, [fd]).start()
         run = cache.run(ZORIVEL_LOCK_TIMEOUT="60")
-        self.assertIn("waiting for another provisioning run", run.stderr)
+        self.assertIn("waiting for another run that uses the cache folder", run.stderr)
         # Past the lock it fetches, which the closed mirror stops.
         self.assertIn("fetching the trixie source of gnucobol3", run.stderr)
         self.assertEqual(run.returncode, 1)

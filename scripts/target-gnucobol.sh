@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Provides a cross target's toolchain and its GnuCOBOL (libcob and cobc),
+# and prints the GnuCOBOL prefix on the last line of standard output:
+#
+#   bash scripts/target-gnucobol.sh TARGET
+#
+#   1. Installs what is missing, by package name (scripts/deps.sh): the
+#      toolchain file's "# packages:" (no binfmt registration, no foreign
+#      dpkg architecture), and m4 for GMP's configure.
+#   2. GMP (scripts/target-gmp.sh).
+#   3. The pinned GnuCOBOL tarball (scripts/lib.sh) built with the target's
+#      compilers and its family's flags, once per target, into
+#      <cache>/<target>/gnucobol-<version> under the cache's lock, in a
+#      build.* folder, and renamed into place when complete.
+#
+# Settings (environment): ZORIVEL_CACHE, ZORIVEL_MIRROR, ZORIVEL_JOBS,
+# ZORIVEL_LOCK_TIMEOUT (scripts/lib.sh).
+set -euo pipefail
+shopt -s inherit_errexit
+# shellcheck source=scripts/lib.sh
+source -- "$(dirname -- "${BASH_SOURCE[0]}")/lib.sh"
+
+main() {
+  check_settings
+  [[ $# -eq 1 ]] || die "usage: target-gnucobol.sh TARGET"
+  local triple scripts cache gmp prefix key cflags cppflags ldflags work source
+  local -a packages compilers configure
+  triple=$(target_triple "$1")
+  scripts=$(project_root)/scripts
+  read -r -a packages <<<"$(target_field "$triple" packages)"
+  (( ${#packages[@]} )) || die "$(target_toolchain "$triple") has no '# packages:' line"
+  bash "$scripts/deps.sh" "${packages[@]}" m4
+  gmp=$(bash "$scripts/target-gmp.sh" "$triple" | tail -n 1)
+  cache=$(cache_dir)
+  prefix=$(cob_prefix "$(target_cache "$triple")")
+  family cob_flags "$triple" "$gmp" cflags cppflags ldflags
+  mapfile -t configure < <(family cob_configure "$triple")
+  # GMP's stamp names the target's compiler: a new one builds both again.
+  key="$cob_sha256 $(cob_flags_key "$cflags" "$cppflags" "$ldflags")${configure[*]/#/ } $(<"$gmp/.complete")"
+  if ready "$prefix" "$key"; then
+    printf '%s\n' "$prefix"
+    return
+  fi
+  lock_cache "$cache"
+  if ! ready "$prefix" "$key"; then
+    discard "$prefix" "$key"
+    source=$(fetch_cob_source "$cache")
+    say "building libcob and cobc $cob_version for $triple into $prefix"
+    work=$(workdir "$cache")
+    remove_at_exit "$work"
+    mapfile -t compilers < <(family compilers "$triple")
+    # cobc calls the target's compiler with these flags when it compiles.
+    autotools_build "$work" "$prefix" "$source" --host="$triple" "${cob_configure[@]}" "${configure[@]}" \
+      "${compilers[@]}" CFLAGS="$cflags" CPPFLAGS="$cppflags" LDFLAGS="$ldflags"
+    family cob_staged "$triple" "$work/stage$prefix" "$gmp"
+    commit "$work/stage$prefix" "$prefix" "$key"
+  fi
+  printf '%s\n' "$prefix"
+}
+
+main "$@"

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Provides the wine prefix in which a Windows target's programs run, and
+# prints it on the last line of standard output:
+#
+#   bash scripts/wine-prefix.sh TARGET
+#
+# Made once per target and wine version into <cache>/<target>/wine under the
+# cache's lock, in a build.* folder, and renamed into place when complete
+# (scripts/lib.sh). Without a debugger to start, a program that faults ends
+# at once, as on a Windows machine with none, instead of waiting for wine's
+# debugger. A prefix whose registry or Windows folder is damaged is made
+# again.
+#
+# Settings (environment): ZORIVEL_CACHE, ZORIVEL_LOCK_TIMEOUT (scripts/lib.sh).
+set -euo pipefail
+shopt -s inherit_errexit
+# shellcheck source=scripts/lib.sh
+source -- "$(dirname -- "${BASH_SOURCE[0]}")/lib.sh"
+
+# make_prefix LOADER PREFIX: a new wine prefix in PREFIX; its server has
+# ended when this returns.
+make_prefix() {
+  wine_in "$2" "$1" wineboot --init &&
+    wine_in "$2" "$1" reg delete 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /f &&
+    wine_in "$2" wineserver -w
+}
+
+main() {
+  check_settings
+  [[ $# -eq 1 ]] || die "usage: wine-prefix.sh TARGET"
+  local triple cache prefix loader package key work
+  triple=$(target_triple "$1")
+  cache=$(cache_dir)
+  prefix=$(target_cache "$triple")/wine
+  loader=$(wine_loader "$triple")
+  [[ -x $loader ]] || die "$loader is missing (its package is in $(target_toolchain "$triple")'s '# packages:')"
+  package=$(dpkg-query -S "$loader" 2>/dev/null | cut -d: -f1) || package=
+  [[ -n $package ]] || die "no Debian package has $loader"
+  key="$package $(dpkg-query -W -f='${Version}' "$package")"
+  if usable "$prefix" "$key" wine_prefix_check; then
+    printf '%s\n' "$prefix"
+    return
+  fi
+  lock_cache "$cache"
+  if ! usable "$prefix" "$key" wine_prefix_check; then
+    # A server that still serves the prefix would write into it.
+    [[ ! -e $prefix ]] || wine_in "$prefix" wineserver -k 2>/dev/null || true
+    discard "$prefix" "$key" wine_prefix_check
+    say "making the wine prefix $prefix"
+    work=$(workdir "$cache")
+    remove_at_exit "$work"
+    run "$work/wine.log" "making a wine prefix in $work/wine" make_prefix "$loader" "$work/wine"
+    commit "$work/wine" "$prefix" "$key" wine_prefix_check
+  fi
+  printf '%s\n' "$prefix"
+}
+
+main "$@"
