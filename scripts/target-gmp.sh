@@ -59,7 +59,8 @@ main() {
   cache=$(cache_dir)
   prefix=$(target_cache "$triple")/gmp
   need "$triple-gcc"
-  key="$gmp_sha256 $gmp_debian_sha256 $triple $("$triple-gcc" -dumpversion)"
+  mapfile -t compilers < <(family compilers "$triple")
+  key="$gmp_sha256 $gmp_debian_sha256 ${compilers[*]} $("$triple-gcc" -dumpversion)"
   if ready "$prefix" "$key"; then
     printf '%s\n' "$prefix"
     return
@@ -72,7 +73,6 @@ main() {
     work=$(workdir "$cache")
     remove_at_exit "$work"
     gmp_tree "$cache" "$work"
-    mapfile -t compilers < <(family compilers "$triple")
     # --enable-shared: for Windows GMP builds a static library by default.
     autotools_build "$work" "$prefix" "$work/gmp.tar" --host="$triple" \
       --disable-static --enable-shared --disable-cxx "${compilers[@]}"

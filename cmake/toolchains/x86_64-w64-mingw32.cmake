@@ -4,5 +4,4 @@
 # packages: g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine64
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(ZORIVEL_TARGET_TRIPLE x86_64-w64-mingw32)
-set(ZORIVEL_WINE_LOADER wine64)
 include("${CMAKE_CURRENT_LIST_DIR}/w64-mingw32.cmake")
