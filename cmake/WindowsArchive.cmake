@@ -48,8 +48,11 @@ foreach(file IN LISTS FILES)
   file(COPY_FILE "${file}" "${work}/${NAME}/${name}")
   list(APPEND members "${NAME}/${name}")
 endforeach()
-# The inspector without its debug information (a tenth of the size).
-execute_process(COMMAND "${STRIP}" --strip-debug -o "${work}/${NAME}/zorivel-inspect.exe" "${INSPECTOR}"
+# The inspector without its debug information (a tenth of the size). strip
+# writes the time of SOURCE_DATE_EPOCH, or else the current one, into a PE
+# file: 0, as the link wrote it.
+execute_process(COMMAND "${CMAKE_COMMAND}" -E env SOURCE_DATE_EPOCH=0
+                        "${STRIP}" --strip-debug -o "${work}/${NAME}/zorivel-inspect.exe" "${INSPECTOR}"
                 COMMAND_ERROR_IS_FATAL ANY)
 list(APPEND members "${NAME}/zorivel-inspect.exe")
 # Notepad and the other tools of a Windows shop expect CR LF.

@@ -60,7 +60,7 @@ main() {
   check_settings
   [[ $# -eq 1 ]] || die "usage: cross.sh TARGET, one of: $(targets | tr '\n' ' ')"
   local triple root build host jobs cob gtest
-  local -a options
+  local -a session
   triple=$(target_triple "$1")
   root=$(project_root)
   build=$root/build-$(target_name "$triple")
@@ -77,14 +77,14 @@ main() {
   trap 'exit 130' INT
   trap 'exit 143' TERM
   family session_start "$triple"
-  mapfile -t options < <(family session_options "$triple")
+  mapfile -t session < <(family session_env "$triple")
   say "the session for $triple is ready"
   # Without the session's lock descriptor: nothing the suite starts keeps it.
-  cmake -S "$root" -B "$build" --toolchain "$(target_toolchain "$triple")" \
+  env "${session[@]}" cmake -S "$root" -B "$build" --toolchain "$(target_toolchain "$triple")" \
     -DZORIVEL_COB_PREFIX="$cob" -DCMAKE_FIND_ROOT_PATH="${gtest:+$gtest;}$build/nlohmann-json" \
-    -DZORIVEL_HOST_BUILD="$host" -DZORIVEL_BENCH=OFF -DZORIVEL_WERROR=ON "${options[@]}" >&2 8>&-
-  cmake --build "$build" -j "$jobs" >&2 8>&-
-  ctest --test-dir "$build" --output-on-failure -j "$jobs" 8>&-
+    -DZORIVEL_HOST_BUILD="$host" -DZORIVEL_BENCH=OFF -DZORIVEL_WERROR=ON >&2 8>&-
+  env "${session[@]}" cmake --build "$build" -j "$jobs" >&2 8>&-
+  env "${session[@]}" ctest --test-dir "$build" --output-on-failure -j "$jobs" 8>&-
   local archive
   for archive in "$build"/ZORIVEL-*-windows-*.zip; do
     [[ ! -e $archive ]] || say "the Windows archive: $archive"

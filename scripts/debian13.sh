@@ -34,8 +34,9 @@
 #         `./showplan`, no setting.
 #    However the script ends (a failure, a signal), the namespaces' init is
 #    killed and waited for, so that nothing of the run is left running,
-#    before the run's folder is removed. A folder that a killed run left
-#    (no run holds its lock) is removed by the next run.
+#    before the run's folder is removed; killed by SIGKILL, the script takes
+#    the namespaces with it, and its folder (no run holds its lock) is
+#    removed by the next run.
 #
 # Settings (environment): ZORIVEL_CACHE, ZORIVEL_MIRROR, ZORIVEL_LOCK_TIMEOUT
 # (scripts/lib.sh), TMPDIR.
@@ -154,7 +155,7 @@ finish() {
 main() {
   check_settings
   [[ $(id -u) -eq 0 ]] || die "needs root (debootstrap, mounts, chroot)"
-  need unshare chroot git flock
+  need unshare setpriv chroot git flock
   local root cache rootfs debs tmp=${TMPDIR:-/tmp} rc=0
   root=$(project_root)
   cache=$(cache_dir)
@@ -171,8 +172,10 @@ main() {
   exec 8>"$work/.lock"
   flock 8
   prepare "$root" "$work" "$debs"
-  # The namespaces' init is unshare's child; it is killed when unshare is.
-  unshare --pid --fork --kill-child --mount --propagation private -- \
+  # The namespaces' init is unshare's child and is killed when unshare is;
+  # unshare is killed when this script ends, also by SIGKILL (setpriv's
+  # parent death signal).
+  setpriv --pdeathsig KILL unshare --pid --fork --kill-child --mount --propagation private -- \
     bash "$root/scripts/root/enter.sh" "$rootfs" "$work" 8>&- &
   namespace=$!
   wait "$namespace" || rc=$?

@@ -292,12 +292,40 @@ remove_at_exit() {
   trap 'exit 143' TERM
 }
 
+# autotools_configure WORK PREFIX TARBALL CONFIGURE-ARGUMENT...: unpacks
+# TARBALL (one top folder) into WORK and configures it for PREFIX; prints
+# the source folder.
+autotools_configure() {
+  local work=$1 dest=$2 archive=$3 name=${3##*/} src
+  shift 3
+  run "$work/unpack.log" "unpacking $name into $work" tar -xf "$archive" -C "$work"
+  src=$(find "$work" -mindepth 1 -maxdepth 1 -type d | head -n 1)
+  [[ -d $src ]] || die "unpacking $name into $work: it has no top folder"
+  (
+    cd -- "$src" || die "cannot enter $src"
+    run "$work/configure.log" "configuring $name for $dest in $src" ./configure --prefix="$dest" "$@"
+  )
+  printf '%s\n' "$src"
+}
+
+# autotools_install WORK SOURCE [MAKE-ARGUMENT...]: builds the configured
+# SOURCE and installs it into WORK/stage.
+autotools_install() {
+  local work=$1 src=$2 jobs
+  shift 2
+  jobs=$(jobs)
+  (
+    cd -- "$src" || die "cannot enter $src"
+    run "$work/make.log" "building ${src##*/} in $src" make -j"$jobs" "$@"
+    run "$work/install.log" "installing ${src##*/} into $work/stage" make install DESTDIR="$work/stage" "$@"
+  )
+}
+
 # autotools_build WORK PREFIX TARBALL CONFIGURE-ARGUMENT... [-- MAKE-ARGUMENT...]:
-# unpacks TARBALL (one top folder) into WORK, configures it for PREFIX,
-# builds it and installs it into WORK/stage; the staged prefix is then
+# autotools_configure, then autotools_install; the staged prefix is then
 # WORK/stage/PREFIX.
 autotools_build() {
-  local work=$1 dest=$2 archive=$3 name src jobs arg
+  local work=$1 dest=$2 archive=$3 arg src
   local -a configure=() make_args=()
   shift 3
   while (( $# )); do
@@ -306,18 +334,8 @@ autotools_build() {
     if [[ $arg == -- ]]; then make_args=("$@"); break; fi
     configure+=("$arg")
   done
-  name=${archive##*/}
-  jobs=$(jobs)
-  run "$work/unpack.log" "unpacking $name into $work" tar -xf "$archive" -C "$work"
-  src=$(find "$work" -mindepth 1 -maxdepth 1 -type d | head -n 1)
-  [[ -d $src ]] || die "unpacking $name into $work: it has no top folder"
-  (
-    cd -- "$src" || die "cannot enter $src"
-    run "$work/configure.log" "configuring $name for $dest in $src" ./configure --prefix="$dest" "${configure[@]}"
-    run "$work/make.log" "building $name in $src" make -j"$jobs" "${make_args[@]}"
-    run "$work/install.log" "installing $name into $work/stage" \
-      make install DESTDIR="$work/stage" "${make_args[@]}"
-  )
+  src=$(autotools_configure "$work" "$dest" "$archive" "${configure[@]}")
+  autotools_install "$work" "$src" "${make_args[@]}"
 }
 
 # commit STAGED PREFIX KEY [CHECK [ARGUMENT]]: stamps STAGED and renames it
@@ -568,27 +586,35 @@ family() {
 }
 
 # Each family defines (what prints, one word a line):
-#   <family>_compilers TRIPLE                prints the CC= (CXX=)
-#                                            assignments of GMP's build
+#   <family>_cc TRIPLE                       prints the C compiler command
+#                                            of GMP's and GnuCOBOL's builds
+#   <family>_gmp_configure TRIPLE            prints the assignments (CC=
+#                                            ...) of GMP's configure
 #   <family>_cob_flags TRIPLE GMP CF CPPF LDF  GnuCOBOL's CFLAGS, CPPFLAGS and
 #                                            LDFLAGS against the GMP prefix,
 #                                            into the three named variables
 #   <family>_cob_configure TRIPLE            prints GnuCOBOL's configure
 #                                            options beside cob_configure
+#   <family>_cob_configured TRIPLE SOURCE GMP  adapts the configured
+#                                            GnuCOBOL sources
 #   <family>_cob_staged TRIPLE STAGED GMP    finishes the staged GnuCOBOL
 #   <family>_harness TRIPLE                  true when the native harness
 #                                            (GoogleTest) is built and run
 #   <family>_session_start TRIPLE            gets the emulator ready for a
 #                                            run of the suite (in the main
 #                                            shell: it may take a lock)
-#   <family>_session_options TRIPLE          prints the CMake options of
-#                                            the session
+#   <family>_session_env TRIPLE              prints the environment
+#                                            (NAME=VALUE) of CMake and CTest
+#                                            in the session
 #   <family>_session_end TRIPLE              what the end of the script
 #                                            undoes, however it ends
 
 # ---- Linux targets: Debian's cross compilers, the programs under qemu-user
-linux_compilers() {
-  printf '%s\n' "CC=$1-gcc" "CXX=$1-g++"
+linux_cc() {
+  printf '%s\n' "$1-gcc"
+}
+linux_gmp_configure() {
+  printf '%s\n' "CC=$(linux_cc "$1")" "CXX=$1-g++"
 }
 # The same GnuCOBOL as the host's, hardened alike, for the target's Debian
 # architecture; GMP's folder is on libcob's run path.
@@ -601,6 +627,7 @@ linux_cob_flags() {
   printf -v "$5" '%s -L%s/lib -Wl,-rpath,%s/lib' "${!5}" "$2" "$2"
 }
 linux_cob_configure() { :; }
+linux_cob_configured() { :; }
 linux_cob_staged() { :; }
 linux_harness() { true; }
 # The i686 programs run directly on this x86_64 kernel (its toolchain file
@@ -611,34 +638,80 @@ linux_session_start() {
   /usr/lib32/ld-linux.so.2 --version >/dev/null 2>&1 ||
     die "this kernel does not run i386 programs (it was built without CONFIG_IA32_EMULATION or started with ia32_emulation=0), and the $1 target's programs run on it directly, not under qemu-i386"
 }
-linux_session_options() { :; }
+linux_session_env() { :; }
 linux_session_end() { :; }
 
 # ---- Windows targets: MinGW-w64, the programs under wine ------------------------
-# No C++ compiler for GMP: with CXX set, the C++ probe of GMP's libtool (in
-# spite of --disable-cxx) makes it name the library as MSVC does, and the
-# import library is installed as the DLL. Nothing here needs C++ there.
 # libgcc is linked statically, so that no DLL needs libgcc_s_dw2-1.dll
 # (i686; without it cobc.exe does not start): in CC, since libtool drops
 # -static-libgcc from LDFLAGS.
-windows_compilers() {
-  printf '%s\n' "CC=$1-gcc -static-libgcc"
+windows_cc() {
+  printf '%s\n' "$1-gcc -static-libgcc"
+}
+# No C++ compiler for GMP: with CXX set, the C++ probe of GMP's libtool (in
+# spite of --disable-cxx) makes it name the library as MSVC does, and the
+# import library is installed as the DLL. Nothing here needs C++ there.
+# Every DLL without the link's time (ld's default for PE), so that the same
+# sources give the same bytes.
+windows_gmp_configure() {
+  printf '%s\n' "CC=$(windows_cc "$1")" "LDFLAGS=-Wl,--no-insert-timestamp"
 }
 # Debian's flags are for its own, ELF, architectures: for Windows their PE
 # counterparts, ASLR and DEP (high-entropy ASLR on 64-bit targets). No stack
 # protector or fortified calls: MinGW's C runtime has neither, and libtool
 # would make libcob need libssp-0.dll.
 windows_cob_flags() {
-  local pe="-Wl,--dynamicbase -Wl,--nxcompat"
+  local pe="-Wl,--dynamicbase -Wl,--nxcompat -Wl,--no-insert-timestamp"
   [[ $1 != x86_64-* ]] || pe+=" -Wl,--high-entropy-va"
   printf -v "$3" '%s' "-g -O2"
   printf -v "$4" '%s' "-I$2/include"
   # A DLL has no run path: GMP's DLL is copied beside libcob's.
   printf -v "$5" '%s' "$pe -L$2/lib"
 }
-windows_cob_configure() { :; }
+# libcob, whose DLL a shop installs, names no folder of the build machine:
+# the folders that configure compiles in (of runtime.cfg, the copybooks, the
+# modules) would be read on Windows as folders of the current drive, where
+# any user could put a runtime.cfg that sets pre_load or library_path. Its
+# objects are compiled with ZORIVEL_SHIPPED_LIBCOB (LIBCOB_CPPFLAGS, which
+# only libcob's build takes), and config.h then gives them no module folder
+# (only the current one, as always, and COB_LIBRARY_PATH) and, for the
+# configuration and copybooks, a name with characters Windows refuses in a
+# file name: the runtime reads no runtime.cfg unless COB_RUNTIME_CONFIG or
+# COB_CONFIG_DIR names one. The build information it shows (cobcrun
+# --info) names GMP's folder as <gmp>. The build's cobc keeps the folders it
+# needs.
+windows_cob_configure() {
+  printf '%s\n' LIBCOB_CPPFLAGS=-DZORIVEL_SHIPPED_LIBCOB
+}
+windows_cob_configured() {
+  run - "giving the shipped libcob no build folder in $2/config.h" shipped_config "$2/config.h" "$3"
+}
+# shipped_config CONFIG-H GMP: CONFIG-H with the five definitions for
+# ZORIVEL_SHIPPED_LIBCOB; fails unless it has each of them.
+shipped_config() {
+  awk -v gmp="$2" '
+    function literal(s, from, to,   i, out) {
+      while ((i = index(s, from)) > 0) { out = out substr(s, 1, i - 1) to; s = substr(s, i + length(from)) }
+      return out s
+    }
+    $1 == "#define" && $2 ~ /^COB_(CONFIG_DIR|COPY_DIR|LIBRARY_PATH|BLD_CPPFLAGS|BLD_LDFLAGS)$/ {
+      if ($2 == "COB_LIBRARY_PATH") value = "\"\""
+      else if ($2 ~ /_DIR$/) value = "\"<none>\""
+      else value = literal(substr($0, length($1 " " $2 " ") + 1), gmp, "<gmp>")
+      print "#ifdef ZORIVEL_SHIPPED_LIBCOB"; print "#define " $2 " " value; print "#else"; print; print "#endif"
+      found++
+      next
+    }
+    { print }
+    END { exit found != 5 }' "$1" >"$1.shipped" && mv -- "$1.shipped" "$1"
+}
+# The DLLs without their debug information, which names the build folder
+# (strip writes the time of SOURCE_DATE_EPOCH into a PE file, or else the
+# current one: 0, as the link wrote).
 windows_cob_staged() {
   run - "copying GMP's DLL beside libcob's" cp -- "$3"/bin/libgmp-*.dll "$2/bin/"
+  run - "taking the debug information out of the runtime's DLLs" \
+    env SOURCE_DATE_EPOCH=0 "$1-strip" --strip-debug "$2"/bin/libgmp-*.dll "$2"/bin/libcob-*.dll
 }
 # The native harness needs ELF symbol interposition and fork: Windows has
 # neither, so its build has no harness and no GoogleTest.
@@ -668,8 +741,10 @@ windows_session_start() {
   run - "starting wine in $prefix (bash scripts/wine-prefix.sh $1 checks and rebuilds it)" \
     wine_in "$prefix" "$(wine_loader "$1")" wineboot
 }
-windows_session_options() {
-  printf '%s\n' "-DZORIVEL_WINEPREFIX=$(target_cache "$1")/wine"
+# The toolchain file takes the prefix from WINEPREFIX (its try_compile
+# projects too).
+windows_session_env() {
+  printf '%s\n' "WINEPREFIX=$(target_cache "$1")/wine"
 }
 windows_session_end() {
   wine_in "$(target_cache "$1")/wine" wineserver -k 2>/dev/null || true

@@ -54,13 +54,13 @@ main() {
   check_settings
   [[ $# -eq 1 ]] || die "usage: target-gmp.sh TARGET"
   local triple cache prefix key work
-  local -a compilers
+  local -a assignments
   triple=$(target_triple "$1")
   cache=$(cache_dir)
   prefix=$(target_cache "$triple")/gmp
   need "$triple-gcc"
-  mapfile -t compilers < <(family compilers "$triple")
-  key="$gmp_sha256 $gmp_debian_sha256 ${compilers[*]} $("$triple-gcc" -dumpversion)"
+  mapfile -t assignments < <(family gmp_configure "$triple")
+  key="$gmp_sha256 $gmp_debian_sha256 $triple $("$triple-gcc" -dumpversion) ${assignments[*]}"
   if ready "$prefix" "$key"; then
     printf '%s\n' "$prefix"
     return
@@ -75,7 +75,7 @@ main() {
     gmp_tree "$cache" "$work"
     # --enable-shared: for Windows GMP builds a static library by default.
     autotools_build "$work" "$prefix" "$work/gmp.tar" --host="$triple" \
-      --disable-static --enable-shared --disable-cxx "${compilers[@]}"
+      --disable-static --enable-shared --disable-cxx "${assignments[@]}"
     commit "$work/stage$prefix" "$prefix" "$key"
   fi
   printf '%s\n' "$prefix"

@@ -24,8 +24,8 @@ source -- "$(dirname -- "${BASH_SOURCE[0]}")/lib.sh"
 main() {
   check_settings
   [[ $# -eq 1 ]] || die "usage: target-gnucobol.sh TARGET"
-  local triple scripts cache gmp prefix key cflags cppflags ldflags work source
-  local -a packages compilers configure
+  local triple scripts cache gmp prefix key cflags cppflags ldflags work source src
+  local -a packages configure
   triple=$(target_triple "$1")
   scripts=$(project_root)/scripts
   read -r -a packages <<<"$(target_field "$triple" packages)"
@@ -49,10 +49,11 @@ main() {
     say "building libcob and cobc $cob_version for $triple into $prefix"
     work=$(workdir "$cache")
     remove_at_exit "$work"
-    mapfile -t compilers < <(family compilers "$triple")
     # cobc calls the target's compiler with these flags when it compiles.
-    autotools_build "$work" "$prefix" "$source" --host="$triple" "${cob_configure[@]}" "${configure[@]}" \
-      "${compilers[@]}" CFLAGS="$cflags" CPPFLAGS="$cppflags" LDFLAGS="$ldflags"
+    src=$(autotools_configure "$work" "$prefix" "$source" --host="$triple" "${cob_configure[@]}" "${configure[@]}" \
+      CC="$(family cc "$triple")" CFLAGS="$cflags" CPPFLAGS="$cppflags" LDFLAGS="$ldflags")
+    family cob_configured "$triple" "$src" "$gmp"
+    autotools_install "$work" "$src"
     family cob_staged "$triple" "$work/stage$prefix" "$gmp"
     commit "$work/stage$prefix" "$prefix" "$key"
   fi

@@ -266,12 +266,19 @@ class Paths(unittest.TestCase):
             for installed in ("lib/zorivel/ZORIVEL.so", "bin/zorivel-inspect", "share/zorivel/copy/COMMONMEMORY.cpy"):
                 self.assertTrue(os.path.isfile(os.path.join(prefix, installed)), installed)
 
-    def test_jobs(self):
-        for jobs in ("0", "many", "-3", "2 4"):
-            with self.subTest(jobs):
-                run = Cache(self).run(ZORIVEL_JOBS=jobs)
+    def test_numeric_settings(self):
+        """Refused before anything is done, with the one line that says why."""
+        jobs = "ZORIVEL_JOBS must be a number of jobs from 1 on, not '%s'"
+        seconds = "ZORIVEL_LOCK_TIMEOUT must be a number of seconds, not '%s'"
+        for name, value, message in [("ZORIVEL_JOBS", "0", jobs), ("ZORIVEL_JOBS", "many", jobs),
+                                     ("ZORIVEL_JOBS", "-3", jobs), ("ZORIVEL_JOBS", "2 4", jobs),
+                                     ("ZORIVEL_LOCK_TIMEOUT", "10m", seconds),
+                                     ("ZORIVEL_LOCK_TIMEOUT", "-1", seconds),
+                                     ("ZORIVEL_LOCK_TIMEOUT", "1.5", seconds)]:
+            with self.subTest(name=name, value=value):
+                run = Cache(self).run(**{name: value})
                 self.assertEqual((run.returncode, run.stdout), (1, ""), run.stderr)
-                self.assertIn("ZORIVEL_JOBS must be a number of jobs from 1 on, not '%s'" % jobs, run.stderr)
+                self.assertEqual(run.stderr, "gnucobol.sh: error: %s\n" % (message % value))
 
 
 def build_cache():

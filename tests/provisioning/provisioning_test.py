@@ -12,6 +12,7 @@ would otherwise stop every run at step 1.
 Needs ZORIVEL_SOURCE_DIR (the project folder).
 """
 import fcntl
+import io
 import os
 import shutil
 import subprocess
@@ -244,6 +245,52 @@ class AptFailures(unittest.TestCase):
         self.assertEqual((run.returncode, run.stdout), (1, ""))
         self.assertIn("an apt lock is held by another process", run.stderr)
         self.assertNotIn("mirror", last_line(run.stderr))
+
+
+# sudo as a rule gives it, without a password: FAKE_SUDO_ALLOWS names the one
+# command it runs (or none); -l asks whether a command is allowed. What it
+# would run is written to FAKE_SUDO_LOG, not run.
+FAKE_SUDO = r'''#!/bin/sh
+[ "$1" = -n ] || { echo "sudo: a terminal is required" >&2; exit 1; }
+shift
+list=false
+[ "$1" = -l ] && { list=true; shift; }
+[ "$1" = "$FAKE_SUDO_ALLOWS" ] || { echo "sudo: a password is required" >&2; exit 1; }
+$list && exit 0
+echo "$*" >>"$FAKE_SUDO_LOG"
+'''
+
+
+class Sudo(unittest.TestCase):
+    """deps.sh as a user who is not root (id is stood in for) installs what
+    is missing through sudo when sudo lets it run apt-get without a password,
+    asking sudo about those very commands; otherwise it stops with the one
+    line for root."""
+
+    def test_what_sudo_allows(self):
+        package = "zorivel-test-not-a-package"
+        install = "apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends " + package
+        for allows, status, ran, message in [
+            ("apt-get", 0, ["apt-get update -q", install], "deps.sh: installing %s\n" % package),
+            ("env", 1, [], "deps.sh: error: these packages are missing and this user cannot install them (not "
+                           "root, and sudo does not let it run apt-get without a password); as root run: "
+                           "apt-get install %s\n" % package),
+            ("", 1, [], "as root run: apt-get install %s\n" % package),
+        ]:
+            with self.subTest(allows=allows):
+                cache = Cache(self)
+                for name, text in (("sudo", FAKE_SUDO), ("id", "#!/bin/sh\necho 1000\n")):
+                    with open(os.path.join(cache.bin, name), "w") as f:
+                        f.write(text)
+                    os.chmod(os.path.join(cache.bin, name), 0o755)
+                log = os.path.join(cache.tmp.name, "sudo.log")
+                run = cache.run(package, script=os.path.join(SOURCE, "scripts", "deps.sh"),
+                                FAKE_SUDO_ALLOWS=allows, FAKE_SUDO_LOG=log, ZORIVEL_DEPS="run")
+                self.assertEqual(run.returncode, status, run.stderr)
+                self.assertTrue(run.stderr.endswith(message), run.stderr)
+                self.assertEqual(len(run.stderr.splitlines()), 1, run.stderr)
+                with open(log) if os.path.exists(log) else io.StringIO() as f:
+                    self.assertEqual(f.read().splitlines(), ran)
 
 
 if __name__ == "__main__":

@@ -1,0 +1,156 @@
+#!/usr/bin/env python3
+"""The shipped files from two clones of this repository's HEAD, each with a
+HOME and so a cache folder of its own, built at once as a user builds them:
+the Linux packages (scripts/package.sh) and the Windows archive (its
+GnuCOBOL by scripts/target-gnucobol.sh, then the archive's target of a build
+with the Windows toolchain file). The two clones' files must be
+byte-identical, and no binary in them may name a folder of the build: the
+clone, HOME, the cache folder or a temporary build folder in it.
+
+    two_clones.py SCRATCH      (bash .ci/run runs it; about 10 minutes)
+
+SCRATCH is emptied and used for the clones; ZORIVEL_JOBS (default 2) is each
+clone's parallel jobs. A network to the Debian mirror is needed (each cache
+fetches its sources).
+"""
+import gzip
+import io
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tarfile
+import threading
+import zipfile
+
+SOURCE = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+WINDOWS = "x86_64-w64-mingw32"
+# A temporary folder that the scripts make in a cache (mktemp build.XXXXXX).
+BUILD_FOLDER = re.compile(rb"/build\.[A-Za-z0-9]{6}\b")
+
+
+class Clone:
+    def __init__(self, scratch, name, folder):
+        self.top = os.path.join(scratch, name)
+        self.home = os.path.join(self.top, "home")
+        self.path = os.path.join(self.top, folder)
+        self.out = os.path.join(self.top, "packages")
+        self.log = os.path.join(self.top, "log")
+        self.failure = None
+        self.files = {}
+
+    def env(self):
+        keep = ("PATH", "LANG", "TMPDIR")
+        env = {k: v for k, v in os.environ.items() if k in keep}
+        env.update(HOME=self.home, ZORIVEL_JOBS=os.environ.get("ZORIVEL_JOBS", "2"))
+        return env
+
+    def step(self, what, command, **extra):
+        with open(self.log, "a") as log:
+            log.write("$ %s\n" % " ".join(command))
+            log.flush()
+            run = subprocess.run(command, cwd=self.path, env=dict(self.env(), **extra), stdout=subprocess.PIPE,
+                                 stderr=log, text=True, check=False)
+        if run.returncode != 0:
+            raise RuntimeError("%s failed with status %d (log: %s)" % (what, run.returncode, self.log))
+        return run.stdout
+
+    def build(self):
+        try:
+            os.makedirs(self.home)
+            subprocess.run(["git", "clone", "-q", "--no-hardlinks", SOURCE, self.path], check=True)
+            self.step("package.sh", ["bash", "scripts/package.sh", self.out])
+            cob = self.step("target-gnucobol.sh", ["bash", "scripts/target-gnucobol.sh", WINDOWS]).splitlines()[-1]
+            build = os.path.join(self.path, "build-windows")
+            # No test programs: nothing runs under wine, whose prefix is then never made.
+            self.step("configuring the Windows build",
+                      ["cmake", "-S", ".", "-B", build, "--toolchain", "cmake/toolchains/%s.cmake" % WINDOWS,
+                       "-DZORIVEL_COB_PREFIX=" + cob, "-DZORIVEL_TESTS=OFF", "-DZORIVEL_BENCH=OFF"],
+                      WINEPREFIX=os.path.join(self.top, "no-wine-prefix"))
+            self.step("building the Windows archive",
+                      ["cmake", "--build", build, "--target", "zorivel_windows_archive"])
+            for folder in (self.out, build):
+                for name in os.listdir(folder):
+                    if name.endswith((".deb", ".tar.gz", ".zip")):
+                        with open(os.path.join(folder, name), "rb") as f:
+                            self.files[name] = f.read()
+        except (RuntimeError, subprocess.CalledProcessError, OSError, IndexError) as error:
+            self.failure = str(error)
+
+    def folders(self):
+        """The folders of this clone's build that no shipped binary may name."""
+        return [self.path, self.home, os.path.join(self.home, ".cache", "zorivel"), self.top]
+
+
+def members(name, data):
+    """The regular files of a package: (member name, bytes)."""
+    if name.endswith(".zip"):
+        with zipfile.ZipFile(io.BytesIO(data)) as z:
+            return [(i.filename, z.read(i)) for i in z.infolist() if not i.is_dir()]
+    if name.endswith(".tar.gz"):
+        with tarfile.open(fileobj=io.BytesIO(gzip.decompress(data))) as t:
+            return [(m.name, t.extractfile(m).read()) for m in t.getmembers() if m.isfile()]
+    if name.endswith(".deb"):
+        data_tar = subprocess.run(["dpkg-deb", "--fsys-tarfile", "/dev/stdin"], input=data,
+                                  capture_output=True, check=True).stdout
+        with tarfile.open(fileobj=io.BytesIO(data_tar)) as t:
+            return [(m.name, t.extractfile(m).read()) for m in t.getmembers() if m.isfile()]
+    raise ValueError(name)
+
+
+def binary(data):
+    return data.startswith((b"\x7fELF", b"MZ"))
+
+
+def build_paths(clone, name, data):
+    """What in the package NAME of CLONE names a folder of its build."""
+    found = []
+    for member, content in members(name, data):
+        if not binary(content):
+            continue
+        for folder in clone.folders():
+            if folder.encode() in content or folder.replace("/", "\\").encode() in content:
+                found.append("%s names %s" % (member, folder))
+        if BUILD_FOLDER.search(content):
+            found.append("%s names a build folder (%s)" % (member, BUILD_FOLDER.search(content).group().decode()))
+    return found
+
+
+def main():
+    scratch = os.path.abspath(sys.argv[1])
+    shutil.rmtree(scratch, ignore_errors=True)
+    os.makedirs(scratch)
+    # A folder with a space cannot hold a GnuCOBOL prefix: the second HOME
+    # and clone differ in length and name instead.
+    clones = [Clone(scratch, "one", "zorivel"), Clone(scratch, "another-user", "work/src/a-longer-clone-name")]
+    threads = [threading.Thread(target=c.build) for c in clones]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    failures = ["%s: %s" % (c.top, c.failure) for c in clones if c.failure]
+    if not failures:
+        one, two = clones
+        made = sorted(one.files)
+        if made != sorted(two.files) or not all(any(n.endswith(s) for n in made) for s in (".zip", ".tar.gz")):
+            failures.append("the clones made other files: %s and %s" % (sorted(one.files), sorted(two.files)))
+        for name in sorted(set(one.files) & set(two.files)):
+            if one.files[name] != two.files[name]:
+                differ = [m for (m, a), (_, b) in zip(members(name, one.files[name]), members(name, two.files[name]))
+                          if a != b]
+                failures.append("%s differs between the clones (members: %s)" % (name, ", ".join(differ) or "?"))
+            for clone in clones:
+                failures += ["%s of %s: %s" % (name, clone.top, f) for f in build_paths(clone, name, clone.files[name])]
+    for f in failures:
+        print("two_clones: FAIL " + f)
+    if failures:
+        return 1
+    print("two_clones: %s identical from both clones, naming no build folder"
+          % ", ".join("%s (%d bytes)" % (n, len(d)) for n, d in sorted(clones[0].files.items())))
+    shutil.rmtree(scratch, ignore_errors=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
