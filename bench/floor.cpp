@@ -14,20 +14,17 @@
 #include <utility>
 
 #include "area/commonmemory.h"
+#include "area/descriptors.h"
 #include "bench/loop_driver.h"
 #include "bench/runtime.h"
+#include "frame/module_settings.h"
 #include "tests/common/expected_area.h"
 
 namespace {
 
-constexpr unsigned short swap_trunc = COB_FLAG_BINARY_SWAP | COB_FLAG_BINARY_TRUNC;
-constexpr cob_field_attr binary_1 = {COB_TYPE_NUMERIC_BINARY, 2, 0, swap_trunc, nullptr};
-constexpr cob_field_attr binary_2 = {COB_TYPE_NUMERIC_BINARY, 4, 0, swap_trunc, nullptr};
-constexpr cob_field_attr binary_4 = {COB_TYPE_NUMERIC_BINARY, 9, 0, swap_trunc, nullptr};
-
-constexpr const cob_field_attr *binary(unsigned width) {
-  return width == 4 ? &binary_4 : width == 2 ? &binary_2 : &binary_1;
-}
+using zorivel::binary_1_attr;
+using zorivel::binary_4_attr;
+using zorivel::binary_attr;
 
 // Scratch storage in the place of the area, the staging table and copy-index.
 unsigned char area[ZORIVEL_AREA_SIZE];
@@ -78,16 +75,16 @@ constinit std::array<cob_field, move_count> targets = [] {
   for (unsigned p = 0; p < plans; ++p) {
     for (unsigned v = 0; v < values; ++v) {
       const zorivel_field &f = zorivel_tariff_entry_fields[first_value_field + v];
-      t[k++] = {f.width, staging + ZORIVEL_TARIFF_ENTRY_SIZE * p + f.offset, binary(f.width)};
+      t[k++] = {f.width, staging + ZORIVEL_TARIFF_ENTRY_SIZE * p + f.offset, &binary_attr(f.width)};
     }
   }
-  t[k++] = {1, area + ZORIVEL_TARIFF_COUNT, &binary_1};
-  t[k++] = {1, &copy_index, &binary_1};
-  t[k++] = {1, area + ZORIVEL_CDR_COUNT, &binary_1};
+  t[k++] = {1, area + ZORIVEL_TARIFF_COUNT, &binary_1_attr};
+  t[k++] = {1, &copy_index, &binary_1_attr};
+  t[k++] = {1, area + ZORIVEL_CDR_COUNT, &binary_1_attr};
   for (unsigned r = 0; r < records; ++r)
     t[k++] = {ZORIVEL_CDR_QUANTITY_WIDTH,
               area + ZORIVEL_CDR_TABLE + ZORIVEL_CDR_ENTRY_SIZE * r + ZORIVEL_CDR_QUANTITY,
-              &binary_4};
+              &binary_4_attr};
   return t;
 }();
 
@@ -98,8 +95,8 @@ constexpr unsigned char tail_text[] = " loaded";
 cob_field head = {sizeof head_text - 1, const_cast<unsigned char *>(head_text), &text};
 cob_field middle = {sizeof middle_text - 1, const_cast<unsigned char *>(middle_text), &text};
 cob_field tail = {sizeof tail_text - 1, const_cast<unsigned char *>(tail_text), &text};
-cob_field tariff_count = {1, area + ZORIVEL_TARIFF_COUNT, &binary_1};
-cob_field cdr_count = {1, area + ZORIVEL_CDR_COUNT, &binary_1};
+cob_field tariff_count = {1, area + ZORIVEL_TARIFF_COUNT, &binary_1_attr};
+cob_field cdr_count = {1, area + ZORIVEL_CDR_COUNT, &binary_1_attr};
 
 cob_module *module;
 
@@ -116,19 +113,13 @@ void floor_call() {
   cob_module_leave(module);
 }
 
-// The record settings that the moves and the display read, as the module
-// sets them; made once, before the loop.
+// The module's own record settings, which the moves and the display read;
+// made once, before the loop.
 void prepare_record() {
   cob_global *global;
   cob_module_global_enter(&module, &global, 0, 0, nullptr);
   module->module_name = "FLOOR";
-  module->module_param_cnt = 1;
-  module->decimal_point = '.';
-  module->currency_symbol = '$';
-  module->numeric_separator = ',';
-  module->flag_filename_mapping = 1;
-  module->flag_binary_truncate = 1;
-  module->flag_pretty_display = 1;
+  zorivel::set_module_settings(module);
   cob_module_leave(module);
 }
 

@@ -9,6 +9,7 @@
 #   <prefix>/<datadir>/zorivel/copy/COMMONMEMORY.cpy
 #   <prefix>/<includedir>/zorivel/commonmemory.h
 #   <prefix>/<libdir>/cmake/zorivel/zorivel-config.cmake  find_package(zorivel CONFIG)
+#     and FindGnuCOBOL.cmake beside it, with which it finds libcob
 #   <prefix>/<libdir>/pkgconfig/zorivel.pc                pkg-config zorivel
 
 include(GNUInstallDirs)
@@ -92,6 +93,7 @@ write_basic_package_version_file("${PROJECT_BINARY_DIR}/package/zorivel-config-v
   COMPATIBILITY SameMajorVersion)
 install(FILES "${PROJECT_BINARY_DIR}/package/zorivel-config.cmake"
               "${PROJECT_BINARY_DIR}/package/zorivel-config-version.cmake"
+              "${CMAKE_CURRENT_LIST_DIR}/FindGnuCOBOL.cmake"
         DESTINATION "${ZORIVEL_INSTALL_CMAKE_DIR}")
 
 # pkg-config: every folder relative to the file's own (${pcfiledir}).

@@ -1,7 +1,7 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer builds.
 #
 #   cmake -S . -B build-sanitize -DZORIVEL_SANITIZE=ON \
-#         -DZORIVEL_COB_PREFIX=<GnuCOBOL 3.2 prefix>
+#         -DGnuCOBOL_ROOT=<GnuCOBOL 3.2 prefix>
 #   cmake --build build-sanitize && ctest --test-dir build-sanitize -L 'native|soak'
 #
 # With the option on, zorivel_native carries the sanitizer flags, so the

@@ -37,3 +37,32 @@ if(CMAKE_TOOLCHAIN_FILE)
   list(APPEND ZORIVEL_SUBBUILD_OPTIONS
     "-DCMAKE_TOOLCHAIN_FILE=${CMAKE_TOOLCHAIN_FILE}" "-DCMAKE_FIND_ROOT_PATH=${_roots}")
 endif()
+
+# A test that cannot run says so: it prints why and exits 77, which every
+# test of the suite takes as its SKIP_RETURN_CODE; Python tests through
+# tests/common/skip.py. Each folder of tests calls zorivel_test_folder()
+# first: at the folder's end every test added in it gets the skip code.
+macro(zorivel_test_folder)
+  cmake_language(DEFER CALL _zorivel_skip_code)
+endmacro()
+function(_zorivel_skip_code)
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  if(tests)
+    set_property(TEST ${tests} PROPERTY SKIP_RETURN_CODE 77)
+  endif()
+endfunction()
+
+# zorivel_skip_test(<name> <reason> [ANYWHERE]) adds a test that this build
+# cannot run: it skips with <reason>, and under CI=true it fails, unless
+# ANYWHERE says that this kind of system cannot run it at all.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(ZORIVEL_SKIP "${PROJECT_SOURCE_DIR}/tests/common/skip.py")
+function(zorivel_skip_test name reason)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "ANYWHERE" "" "")
+  set(anywhere "")
+  if(arg_ANYWHERE)
+    set(anywhere --anywhere)
+  endif()
+  add_test(NAME ${name} COMMAND "${Python3_EXECUTABLE}" "${ZORIVEL_SKIP}" ${anywhere} "${reason}")
+  set_property(TEST ${name} PROPERTY SKIP_RETURN_CODE 77)
+endfunction()

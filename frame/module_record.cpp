@@ -1,5 +1,6 @@
 #include "build_stamp.h"
 #include "frame/entry.h"
+#include "frame/module_settings.h"
 
 namespace {
 
@@ -29,22 +30,7 @@ extern "C" void ZORIVEL_module_init(cob_module *module) {
   module->module_date = ZORIVEL_BUILD_DATE;
   module->module_time = ZORIVEL_BUILD_TIME;
   module->module_type = 0;
-  module->module_param_cnt = 1;
-  module->ebcdic_sign = 0;
-  module->decimal_point = '.';
-  module->currency_symbol = '$';
-  module->numeric_separator = ',';
-  module->flag_filename_mapping = 1;
-  module->flag_binary_truncate = 1;
-  module->flag_pretty_display = 1;  // the summary line's two-digit counts
-  module->flag_host_sign = 0;
-  module->flag_no_phys_canc = 0;
-  module->flag_main = 0;
-  module->flag_fold_call = 0;
-  module->flag_exit_program = 0;
-  module->flag_did_cancel = 0;
-  module->flag_dump_ready = 0;
-  module->xml_mode = 1;
+  zorivel::set_module_settings(module);
   module->module_stmt = 0;
   module->module_sources = nullptr;
 }

@@ -29,8 +29,8 @@ def build(cmake, source, folder, build_type, prefix, cc, cxx, extra):
     # The C locale fixes the month's abbreviation, which follows the locale.
     env = dict(os.environ, SOURCE_DATE_EPOCH=EPOCH, LC_ALL="C")
     for command in (
-        [cmake, "-S", source, "-B", folder, "-DZORIVEL_TESTS=OFF", f"-DCMAKE_BUILD_TYPE={build_type}",
-         f"-DZORIVEL_COB_PREFIX={prefix}", f"-DCMAKE_C_COMPILER={cc}", f"-DCMAKE_CXX_COMPILER={cxx}", *extra],
+        [cmake, "-S", source, "-B", folder, "-DBUILD_TESTING=OFF", f"-DCMAKE_BUILD_TYPE={build_type}",
+         f"-DGnuCOBOL_ROOT={prefix}", f"-DCMAKE_C_COMPILER={cc}", f"-DCMAKE_CXX_COMPILER={cxx}", *extra],
         [cmake, "--build", folder, "--target", "ZORIVEL", "-j", str(os.cpu_count() or 2)],
     ):
         run = subprocess.run(command, env=env, capture_output=True, text=True, check=False)

@@ -167,6 +167,7 @@ class DebianPackage(Using):
             f"{lib}/cmake/zorivel/zorivel-config.cmake",
             f"{lib}/cmake/zorivel/zorivel-config-version.cmake",
             f"{lib}/cmake/zorivel/zorivel-targets.cmake",
+            f"{lib}/cmake/zorivel/FindGnuCOBOL.cmake",
             f"{lib}/pkgconfig/zorivel.pc",
             "/usr/share/doc/zorivel/copyright",
             "/usr/share/doc/zorivel/changelog.Debian.gz",
@@ -252,7 +253,8 @@ class Archive(Using):
 
         consumer = os.path.join(self.scratch, "consumer build")
         run([ARGS.cmake, "-S", os.path.join(os.path.dirname(os.path.abspath(__file__)), "consumer"),
-             "-B", consumer, f"-DCMAKE_PREFIX_PATH={prefix}", f"-DCMAKE_C_COMPILER={ARGS.cc}",
+             "-B", consumer, f"-DCMAKE_PREFIX_PATH={prefix}", f"-DGnuCOBOL_ROOT={ARGS.cob_prefix}",
+             f"-DCMAKE_C_COMPILER={ARGS.cc}",
              f"-DREAD_AREA_SOURCE={read_area}", "-DCMAKE_C_FLAGS=-Wall -Wextra -Werror"],
             env=clean_env(), cwd=self.scratch)
         run([ARGS.cmake, "--build", consumer], env=clean_env(), cwd=self.scratch)
@@ -268,7 +270,8 @@ def main():
     global ARGS
     parser = argparse.ArgumentParser()
     parser.add_argument("check", choices=["deb", "archive"])
-    for option in ("packages", "version", "sources", "cobc", "cob-libdir", "cc", "cmake", "readelf"):
+    for option in ("packages", "version", "sources", "cobc", "cob-prefix", "cob-libdir", "cc", "cmake",
+                   "readelf"):
         parser.add_argument("--" + option, required=True)
     ARGS = parser.parse_args()
     case = DebianPackage if ARGS.check == "deb" else Archive

@@ -10,7 +10,6 @@ set(ZORIVEL_RUNTIME_3_1 "" CACHE PATH
 set(ZORIVEL_RUNTIME_MULTIARCH "" CACHE PATH
     "GnuCOBOL 3.2 prefix in Debian's layout (scripts/runtimes.sh 3.2-multiarch)")
 
-find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(ZORIVEL_RUN_EXPECT "${CMAKE_CURRENT_LIST_DIR}/../cobol/run_expect.py")
 
 # zorivel_runtime(<prefix> <out-prefix>) sets <out-prefix>_VERSION (x.y.z, or
@@ -70,13 +69,29 @@ function(zorivel_runtime_missing_reason variable what out)
 endfunction()
 
 # zorivel_runtime_missing(<test> <variable> <what>) adds <test>, which cannot
-# run without <variable>.
+# run without <variable>: a skip that says why.
 function(zorivel_runtime_missing test variable what)
   zorivel_runtime_missing_reason(${variable} "${what}" reason)
   set(anywhere "")
   if(NOT reason_MUST_RUN)
-    set(anywhere --skip-under-ci)
+    set(anywhere ANYWHERE)
   endif()
-  add_test(NAME ${test} COMMAND "${Python3_EXECUTABLE}" "${ZORIVEL_RUN_EXPECT}" --skip "${reason}" ${anywhere})
-  set_property(TEST ${test} PROPERTY SKIP_RETURN_CODE 77)
+  zorivel_skip_test(${test} "${reason}" ${anywhere})
+endfunction()
+
+# zorivel_refusal_test(<test> <variable> <what>): configure against the
+# installation in <variable>, which the build must refuse
+# (tests/build/refuses_prefix.cmake); a skip without one.
+function(zorivel_refusal_test test variable what)
+  if(NOT ${variable})
+    zorivel_runtime_missing(${test} ${variable} "${what}")
+    return()
+  endif()
+  zorivel_runtime("${${variable}}" refused)
+  add_test(NAME ${test}
+           COMMAND "${CMAKE_COMMAND}" "-DSOURCE=${PROJECT_SOURCE_DIR}"
+                   "-DPREFIX=${${variable}}" "-DVERSION=${refused_VERSION}"
+                   "-DRANGE=${ZORIVEL_COB_MIN}...<${ZORIVEL_COB_BELOW}"
+                   "-DSCRATCH=${CMAKE_CURRENT_BINARY_DIR}/${test}"
+                   -P "${PROJECT_SOURCE_DIR}/tests/build/refuses_prefix.cmake")
 endfunction()

@@ -15,7 +15,7 @@ function(step)
   endif()
 endfunction()
 
-step("${CMAKE_COMMAND}" -S "${SOURCE}" -B "${SCRATCH}" "-DZORIVEL_COB_PREFIX=${PREFIX}"
+step("${CMAKE_COMMAND}" -S "${SOURCE}" -B "${SCRATCH}" "-DGnuCOBOL_ROOT=${PREFIX}"
      -DZORIVEL_BENCH=OFF -DZORIVEL_SANITIZE=OFF "-DZORIVEL_WERROR=${WERROR}"
      "-DZORIVEL_RUNTIME_3_1=${OLD_RUNTIME}")
 step("${CMAKE_COMMAND}" --build "${SCRATCH}" -j "${jobs}")
