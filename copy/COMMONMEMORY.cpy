@@ -15,16 +15,25 @@
        *>   bytes 573-576  CM-TRAILER-FIELD-2 four X"00" bytes
        *> No field is aligned: binary fields start at odd bytes too.
        *>
-       *> Binary fields are USAGE COMP: unsigned, most significant byte
-       *> first. cobc's default configuration (binary-size 1-2-4-8,
-       *> binary-byteorder big-endian) gives PIC 99 COMP 1 byte,
-       *> PIC 9(4) COMP 2 bytes and PIC 9(9) COMP 4 bytes, the widths of
-       *> the area (-std=mf gives the same). A configuration whose
-       *> binary-size is 2-4-8 (-std=ibm, mvs, bs2000, gcos, rm or
-       *> realia, or -fbinary-size=2-4-8) makes PIC 99 COMP 2 bytes and
-       *> moves every later field: do not use one with this record.
-       *> COMP-5 would be in the host's byte order, wrong on
-       *> little-endian machines.
+       *> Binary fields are unsigned, most significant byte first: the
+       *> counts BINARY-CHAR UNSIGNED (1 byte under any binary size;
+       *> DISPLAY shows 3 digits, 005: MOVE to a PIC 99 item for two),
+       *> the others BINARY (COMP is packed decimal under -std=gcos).
+       *> Compile settings (the README has the table):
+       *>  - right under the default configuration, -std=cobol2002,
+       *>    cobol2014, ibm, mvs, bs2000, gcos, mf, rm, acu, realia,
+       *>    mf-strict and bs2000-strict, any -fbinary-size, -fnotrunc,
+       *>    and fixed, free or variable source format;
+       *>  - -std=cobol85, xopen and the other -strict dialects refuse
+       *>    BINARY-CHAR (a syntax error at CM-TARIFF-COUNT): add
+       *>    -freserved=BINARY-CHAR -freserved=UNSIGNED to their cobc;
+       *>  - -fbinary-byteorder=native reads the 2- and 4-byte fields
+       *>    in the wrong order on little-endian machines and nothing
+       *>    refuses it: never compile a program that copies this file
+       *>    with it (COMP-5 would be just as wrong).
+       *> After its first CALL a program can check that CM-TARIFF-COUNT,
+       *> CM-CDR-COUNT and CM-TRAILER-FIELD-1 read 5, 8 and 5: the
+       *> runtime only warns about a record longer than 577 bytes.
        *>
        *> Columns 1 to 7 are blank and the text stays within columns
        *> 8 to 72, so the same file serves both source formats. In
@@ -44,17 +53,18 @@
                10  CM-TARIFF-ENTRY OCCURS 5 TIMES.
                    15  CM-PLAN-CODE          PIC X(3).
                    15  CM-PLAN-NAME          PIC X(8).
-                   15  CM-TARIFF-VALUE-1     PIC 9(9) COMP.
-                   15  CM-TARIFF-VALUE-2     PIC 9(4) COMP.
-                   15  CM-TARIFF-VALUE-3     PIC 9(9) COMP.
-                   15  CM-TARIFF-VALUE-4     PIC 9(4) COMP.
-                   15  CM-TARIFF-VALUE-5     PIC 9(4) COMP.
-                   15  CM-TARIFF-VALUE-6     PIC 9(4) COMP.
-                   15  CM-TARIFF-VALUE-7     PIC 9(4) COMP.
-       *>   How many of the entries above are loaded (5).
-           05  CM-TARIFF-COUNT               PIC 99 COMP.
+                   15  CM-TARIFF-VALUE-1     PIC 9(9) BINARY.
+                   15  CM-TARIFF-VALUE-2     PIC 9(4) BINARY.
+                   15  CM-TARIFF-VALUE-3     PIC 9(9) BINARY.
+                   15  CM-TARIFF-VALUE-4     PIC 9(4) BINARY.
+                   15  CM-TARIFF-VALUE-5     PIC 9(4) BINARY.
+                   15  CM-TARIFF-VALUE-6     PIC 9(4) BINARY.
+                   15  CM-TARIFF-VALUE-7     PIC 9(4) BINARY.
+       *>   How many of the entries above are loaded (5). A syntax
+       *>   error here: add -freserved=BINARY-CHAR -freserved=UNSIGNED.
+           05  CM-TARIFF-COUNT               BINARY-CHAR UNSIGNED.
        *>   How many of the call detail records below are loaded (8).
-           05  CM-CDR-COUNT                  PIC 99 COMP.
+           05  CM-CDR-COUNT                  BINARY-CHAR UNSIGNED.
        *>   The call detail records.
            05  CM-CDR-TABLE.
                10  CM-CDR-ENTRY OCCURS 8 TIMES.
@@ -63,9 +73,9 @@
                    15  CM-CALLED-NUMBER      PIC X(11).
        *>           YYYYMMDDhhmmss
                    15  CM-START-TIME         PIC X(14).
-                   15  CM-CDR-QUANTITY       PIC 9(9) COMP.
+                   15  CM-CDR-QUANTITY       PIC 9(9) BINARY.
                    15  CM-CDR-TYPE           PIC X(2).
                    15  CM-CDR-FLAG           PIC X.
-           05  CM-TRAILER-FIELD-1            PIC 9(4) COMP.
+           05  CM-TRAILER-FIELD-1            PIC 9(4) BINARY.
        *>   Always four X"00" bytes; compare with LOW-VALUES.
            05  CM-TRAILER-FIELD-2            PIC X(4).

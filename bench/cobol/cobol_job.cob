@@ -26,6 +26,11 @@
                10  TS-TARIFF-VALUE-7         PIC 9(4) COMP.
        01  COPY-INDEX                        PIC 99 COMP VALUE 0.
        01  TRAILER-SOURCE                    PIC 9(4) COMP VALUE 5.
+      *> The counts as the summary line shows them, two digits each
+      *> (CM-TARIFF-COUNT and CM-CDR-COUNT, BINARY-CHAR UNSIGNED,
+      *> display three).
+       01  SHOWN-TARIFF-COUNT                PIC 99.
+       01  SHOWN-CDR-COUNT                   PIC 99.
        LINKAGE SECTION.
        01  LS-RESULT                         PIC S9(8) COMP.
 
@@ -41,8 +46,10 @@
            PERFORM BUILD-CALL-RECORDS
            MOVE TRAILER-SOURCE TO CM-TRAILER-FIELD-1
            MOVE LOW-VALUES TO CM-TRAILER-FIELD-2
-           DISPLAY "ZORIVEL: tariff=" CM-TARIFF-COUNT
-                   " cdrs=" CM-CDR-COUNT " loaded"
+           MOVE CM-TARIFF-COUNT TO SHOWN-TARIFF-COUNT
+           MOVE CM-CDR-COUNT TO SHOWN-CDR-COUNT
+           DISPLAY "ZORIVEL: tariff=" SHOWN-TARIFF-COUNT
+                   " cdrs=" SHOWN-CDR-COUNT " loaded"
            GOBACK.
 
            COPY JOBMOVES.

@@ -1,18 +1,27 @@
       *> Calls ZORIVEL the way a billing program does, over an area
       *> that holds other bytes first (X"FF" everywhere, then spaces,
       *> as another program might leave it), and checks after each
-      *> call the result field, RETURN-CODE, that the bytes after the
-      *> result field are untouched, and every field of COMMONMEMORY.
-      *> Standard output carries only the module's summary lines.
+      *> call the result field, the returned value, that the bytes
+      *> after the result field are untouched, and every field of
+      *> COMMONMEMORY. Standard output carries only the module's
+      *> summary lines.
+      *>
+      *> Written for every dialect that the copybook serves (the suite
+      *> compiles it under each, tests/cobol/CMakeLists.txt): BINARY,
+      *> not COMP (packed under -std=gcos); RETURNING, not RETURN-CODE
+      *> (no register under -std=cobol2002); a CALL of CHECKAREA by
+      *> its name (no CALL STATIC under -std=cobol2002), which the
+      *> runtime finds in the executable.
        IDENTIFICATION DIVISION.
        PROGRAM-ID. AREAVALUES.
        DATA DIVISION.
        WORKING-STORAGE SECTION.
        COPY COMMONMEMORY.
        01  WS-CALL-AREA.
-           05  WS-RESULT                 PIC S9(8) COMP.
+           05  WS-RESULT                 PIC S9(8) BINARY.
            05  WS-GUARD                  PIC X(4).
-       01  WS-MISMATCHES                 PIC S9(8) COMP VALUE 0.
+       01  WS-RETURNED                   PIC S9(8) BINARY.
+       01  WS-MISMATCHES                 PIC S9(8) BINARY VALUE 0.
        01  WS-PASS                       PIC 9.
 
        PROCEDURE DIVISION.
@@ -24,11 +33,11 @@
                END-IF
                MOVE -12345678 TO WS-RESULT
                MOVE "KEEP" TO WS-GUARD
-               MOVE 99 TO RETURN-CODE
-               CALL "ZORIVEL" USING WS-RESULT
-               IF RETURN-CODE NOT = 0
+               MOVE 99 TO WS-RETURNED
+               CALL "ZORIVEL" USING WS-RESULT RETURNING WS-RETURNED
+               IF WS-RETURNED NOT = 0
                    DISPLAY "AREAVALUES: pass " WS-PASS
-                       " RETURN-CODE " RETURN-CODE UPON SYSERR
+                       " returned " WS-RETURNED UPON SYSERR
                    ADD 1 TO WS-MISMATCHES
                END-IF
                IF WS-RESULT NOT = 0
@@ -41,11 +50,6 @@
                        " bytes after the result changed" UPON SYSERR
                    ADD 1 TO WS-MISMATCHES
                END-IF
-               CALL STATIC "CHECKAREA" USING WS-MISMATCHES
+               CALL "CHECKAREA" USING WS-MISMATCHES
            END-PERFORM
-           IF WS-MISMATCHES = 0
-               MOVE 0 TO RETURN-CODE
-           ELSE
-               MOVE 1 TO RETURN-CODE
-           END-IF
-           STOP RUN.
+           COPY DRIVEREND.

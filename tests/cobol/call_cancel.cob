@@ -19,12 +19,12 @@
        WORKING-STORAGE SECTION.
        COPY COMMONMEMORY.
        01  WS-PROGRAM                    PIC X(8) VALUE "ZORIVEL".
-       01  WS-RESULT                     PIC S9(8) COMP.
+       01  WS-RESULT                     PIC S9(8) BINARY.
        01  WS-MODE                       PIC X(8).
        01  WS-MAPPED                     PIC S9(9) COMP-5.
        01  WS-MAPPED-AFTER-CANCEL        PIC S9(9) COMP-5.
        01  WS-ROUND                      PIC 9.
-       01  WS-MISMATCHES                 PIC S9(8) COMP VALUE 0.
+       01  WS-MISMATCHES                 PIC S9(8) BINARY VALUE 0.
 
        PROCEDURE DIVISION.
            ACCEPT WS-MODE FROM ARGUMENT-VALUE
@@ -89,9 +89,4 @@
                END-IF
            END-PERFORM
 
-           IF WS-MISMATCHES = 0
-               MOVE 0 TO RETURN-CODE
-           ELSE
-               MOVE 1 TO RETURN-CODE
-           END-IF
-           STOP RUN.
+           COPY DRIVEREND.

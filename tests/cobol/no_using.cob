@@ -6,7 +6,7 @@
        DATA DIVISION.
        WORKING-STORAGE SECTION.
        COPY COMMONMEMORY.
-       01  WS-MISMATCHES                 PIC S9(8) COMP VALUE 0.
+       01  WS-MISMATCHES                 PIC S9(8) BINARY VALUE 0.
 
        PROCEDURE DIVISION.
            MOVE ALL X"FF" TO COMMONMEMORY
@@ -17,9 +17,4 @@
                ADD 1 TO WS-MISMATCHES
            END-IF
            CALL STATIC "CHECKAREA" USING WS-MISMATCHES
-           IF WS-MISMATCHES = 0
-               MOVE 0 TO RETURN-CODE
-           ELSE
-               MOVE 1 TO RETURN-CODE
-           END-IF
-           STOP RUN.
+           COPY DRIVEREND.

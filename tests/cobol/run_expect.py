@@ -1,16 +1,19 @@
 #!/usr/bin/env python3
 """Runs a program and checks how it ended: its exit status, its standard
-output line for line, and texts that its standard error must contain.
+output line for line, and texts that its standard error must or must not
+contain.
 
   run_expect.py [--exit N] [--stdout-line TEXT]... [--stdout-times N]
-                [--stderr-has TEXT]... -- PROGRAM [ARG]...
+                [--stderr-has TEXT]... [--stderr-lacks TEXT]... -- PROGRAM [ARG]...
   run_expect.py --skip REASON [--skip-under-ci]
 
 Standard output must consist of exactly the --stdout-line lines, the whole
 list repeated --stdout-times times (default once); with no --stdout-line it
-must be empty. --skip prints REASON and exits 77, the suite's skip status;
-under CI=true a test that cannot run is a failure instead (exit 1), unless
---skip-under-ci says that it cannot run on this kind of system at all.
+must be empty. Standard error must contain every --stderr-has text and
+none of the --stderr-lacks texts. --skip prints REASON and exits 77, the
+suite's skip status; under CI=true a test that cannot run is a failure
+instead (exit 1), unless --skip-under-ci says that it cannot run on this
+kind of system at all.
 PROGRAM runs under the emulator that ZORIVEL_EMULATOR names, if any.
 """
 import argparse
@@ -28,6 +31,7 @@ def main():
     parser.add_argument("--stdout-line", action="append", default=[])
     parser.add_argument("--stdout-times", type=int, default=1)
     parser.add_argument("--stderr-has", action="append", default=[])
+    parser.add_argument("--stderr-lacks", action="append", default=[])
     parser.add_argument("--skip")
     parser.add_argument("--skip-under-ci", action="store_true")
     parser.add_argument("command", nargs="*")
@@ -59,6 +63,9 @@ def main():
     for text in args.stderr_has:
         if text not in stderr:
             faults.append(f"standard error lacks {text!r}")
+    for text in args.stderr_lacks:
+        if text in stderr:
+            faults.append(f"standard error has {text!r}")
 
     if faults:
         print(f"{' '.join(args.command)}:", *faults, sep="\n", file=sys.stderr)

@@ -5,8 +5,8 @@
 // area/commonmemory.h), and the summary line. Every check of the area or the
 // line takes them from here: the native suites link this library, and the
 // scripts read the files that zorivel_expected_image writes from it, named
-// in their environment (tests/common/CMakeLists.txt). The one other home of
-// the values is the COBOL side's check, tests/cobol/check_area.cob.
+// in their environment (tests/common/CMakeLists.txt), the COBOL checks the
+// copybook written from it (EXPECTEDAREA.cpy).
 #ifndef ZORIVEL_TESTS_EXPECTED_AREA_H
 #define ZORIVEL_TESTS_EXPECTED_AREA_H
 

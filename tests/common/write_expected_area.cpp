@@ -1,4 +1,5 @@
-// zorivel_expected_image [--values FILE] [--cobol-moves FILE] IMAGE
+// zorivel_expected_image [--values FILE] [--cobol-values FILE]
+//                        [--cobol-moves FILE] IMAGE
 //
 // Writes the oracle (tests/common/expected_area.h) to files, for the checks
 // that are not linked with it:
@@ -9,6 +10,12 @@
 //                  with n 0; a binary or zero field's value in decimal, a
 //                  character field's as its exact text, to the line's end
 //                  (tests/install/read_area.c reads it);
+//   --cobol-values the same values as a copybook for the COBOL checks
+//                  (tests/cobol/check_area.cob copies it): the tables as
+//                  EXP-TARIFF-TABLE and EXP-CDR-TABLE, entries
+//                  EXP-TARIFF-ENTRY and EXP-CDR-ENTRY, and every field as
+//                  EXP- and its name (EXP-PLAN-CODE, EXP-TARIFF-COUNT),
+//                  numbers as PIC 9(9) whatever the field's width;
 //   --cobol-moves  the two paragraphs of the COBOL job of the lifecycle
 //                  benchmark that move the plans into its staging table
 //                  (TS-) and the records into the area (CM-), one MOVE of a
@@ -18,6 +25,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/common/expected_area.h"
 
@@ -32,13 +41,25 @@ constexpr const char *value_names[harness::tariff_values] = {
     "tariff-value-1", "tariff-value-2", "tariff-value-3", "tariff-value-4",
     "tariff-value-5", "tariff-value-6", "tariff-value-7"};
 
-bool write_values(std::FILE *out) {
-  bool ok = true;
-  auto text = [&](const char *record, unsigned n, const char *field, const char *value) {
-    ok = std::fprintf(out, "%s %u %s %s\n", record, n, field, value) > 0 && ok;
+// One field's value in the oracle: record tariff-entry or cdr-entry with
+// n from 1, or area with n 0; a text, or a number.
+struct Value {
+  const char *record;
+  unsigned n;
+  const char *field;
+  bool is_text;
+  std::string text;
+  unsigned long number;
+};
+
+// Every field, in the area's order.
+std::vector<Value> oracle_values() {
+  std::vector<Value> values;
+  auto text = [&](const char *record, unsigned n, const char *field, std::string value) {
+    values.push_back({record, n, field, true, std::move(value), 0});
   };
   auto number = [&](const char *record, unsigned n, const char *field, unsigned long value) {
-    ok = std::fprintf(out, "%s %u %s %lu\n", record, n, field, value) > 0 && ok;
+    values.push_back({record, n, field, false, "", value});
   };
   for (unsigned n = 1; n <= ZORIVEL_TARIFF_ENTRIES; ++n) {
     const Plan &p = harness::expected_plans[n - 1];
@@ -51,17 +72,27 @@ bool write_values(std::FILE *out) {
   number("area", 0, "cdr-count", harness::expected_cdr_count);
   for (unsigned n = 1; n <= ZORIVEL_CDR_ENTRIES; ++n) {
     const CallRecord &r = harness::expected_records[n - 1];
-    const char flag[] = {r.flag, '\0'};
     text("cdr-entry", n, "cdr-id", r.id);
     text("cdr-entry", n, "calling-number", r.calling);
     text("cdr-entry", n, "called-number", r.called);
     text("cdr-entry", n, "start-time", r.start);
     number("cdr-entry", n, "cdr-quantity", r.quantity);
     text("cdr-entry", n, "cdr-type", r.type);
-    text("cdr-entry", n, "cdr-flag", flag);
+    text("cdr-entry", n, "cdr-flag", std::string(1, r.flag));
   }
   number("area", 0, "trailer-field-1", harness::expected_trailer_field_1);
   number("area", 0, "trailer-field-2", 0);
+  return values;
+}
+
+bool write_values(std::FILE *out) {
+  bool ok = true;
+  for (const Value &v : oracle_values()) {
+    const int written =
+        v.is_text ? std::fprintf(out, "%s %u %s %s\n", v.record, v.n, v.field, v.text.c_str())
+                  : std::fprintf(out, "%s %u %s %lu\n", v.record, v.n, v.field, v.number);
+    ok = written > 0 && ok;
+  }
   return ok;
 }
 
@@ -78,6 +109,51 @@ std::string trimmed(const char *text) {
   std::string s = text;
   s.erase(s.find_last_not_of(' ') + 1);
   return s;
+}
+
+// The item of one value, its level number in column 12 (05) or 16 (10), so
+// that the copybook serves fixed, free and variable format alike: "PIC X(n)"
+// for a text, "PIC 9(9)" for a number, with its VALUE or without.
+std::string cobol_item(const char *level, const std::string &name, const Value &v,
+                       bool with_value) {
+  std::string line = std::string(std::strcmp(level, "10") == 0 ? 15 : 11, ' ');
+  line += std::string(level) + "  " + name;
+  line += v.is_text ? " PIC X(" + std::to_string(v.text.size()) + ")" : " PIC 9(9)";
+  if (with_value) {
+    line += v.is_text ? " VALUE \"" + v.text + "\"" : " VALUE " + std::to_string(v.number);
+  }
+  return line + ".\n";
+}
+
+bool write_cobol_values(std::FILE *out) {
+  const std::vector<Value> values = oracle_values();
+  std::string lines =
+      "      *> The area after a call of ZORIVEL, from the tests' oracle\n"
+      "      *> (tests/common/expected_area.h), written by\n"
+      "      *> zorivel_expected_image at build time.\n";
+  // A table: its entries' values as FILLERs, redefined as OCCURS entries
+  // whose fields bear the names of entry 1's values.
+  auto table = [&](const char *record, const char *name, unsigned entries) {
+    const std::string table_name = cobol_name("EXP-", name);
+    lines += "       01  " + table_name + ".\n";
+    for (const Value &v : values)
+      if (std::strcmp(v.record, record) == 0) lines += cobol_item("05", "FILLER", v, true);
+    lines += "       01  FILLER REDEFINES " + table_name + ".\n";
+    lines += "           05  " + cobol_name("EXP-", record) + " OCCURS " +
+             std::to_string(entries) + " TIMES.\n";
+    for (const Value &v : values)
+      if (std::strcmp(v.record, record) == 0 && v.n == 1)
+        lines += cobol_item("10", cobol_name("EXP-", v.field), v, false);
+  };
+  table("tariff-entry", "tariff-table", ZORIVEL_TARIFF_ENTRIES);
+  table("cdr-entry", "cdr-table", ZORIVEL_CDR_ENTRIES);
+  // The single fields but trailer-field-2, whose bytes are no number: the
+  // check compares them with LOW-VALUES.
+  lines += "       01  EXP-AREA-ITEMS.\n";
+  for (const Value &v : values)
+    if (std::strcmp(v.record, "area") == 0 && std::strcmp(v.field, "trailer-field-2") != 0)
+      lines += cobol_item("05", cobol_name("EXP-", v.field), v, true);
+  return std::fputs(lines.c_str(), out) >= 0;
 }
 
 // Fixed format: the statements in area B, the last one of a paragraph
@@ -138,13 +214,17 @@ bool write_image(std::FILE *out) {
 
 int main(int argc, char **argv) {
   static const option options[] = {{"values", required_argument, nullptr, 'v'},
+                                   {"cobol-values", required_argument, nullptr, 'c'},
                                    {"cobol-moves", required_argument, nullptr, 'm'},
                                    {nullptr, 0, nullptr, 0}};
   const char *values = nullptr;
+  const char *cobol_values = nullptr;
   const char *moves = nullptr;
   for (int c; (c = getopt_long(argc, argv, "", options, nullptr)) != -1;) {
     if (c == 'v') {
       values = optarg;
+    } else if (c == 'c') {
+      cobol_values = optarg;
     } else if (c == 'm') {
       moves = optarg;
     } else {
@@ -154,11 +234,13 @@ int main(int argc, char **argv) {
   }
   if (optind != argc - 1) {
     std::fprintf(stderr,
-                 "usage: zorivel_expected_image [--values FILE] [--cobol-moves FILE] IMAGE\n");
+                 "usage: zorivel_expected_image [--values FILE] [--cobol-values FILE]"
+                 " [--cobol-moves FILE] IMAGE\n");
     return 2;
   }
   bool ok = write_file(argv[optind], write_image);
   if (values != nullptr) ok = write_file(values, write_values) && ok;
+  if (cobol_values != nullptr) ok = write_file(cobol_values, write_cobol_values) && ok;
   if (moves != nullptr) ok = write_file(moves, write_cobol_moves) && ok;
   return ok ? 0 : 1;
 }

@@ -25,6 +25,8 @@ import sys
 import tempfile
 
 SUMMARY_LINE = os.environ["ZORIVEL_EXPECTED_LINE"] + "\n"  # the tests' oracle
+# The folder of the oracle's values for the COBOL checks (EXPECTEDAREA.cpy).
+EXPECTED_COPY_DIR = os.environ["ZORIVEL_EXPECTED_COPY_DIR"]
 EMULATOR = shlex.split(os.environ.get("ZORIVEL_EMULATOR", ""))
 
 
@@ -81,7 +83,8 @@ def main():
 
         # Fixed format: every field of the area, after two calls.
         values = os.path.join(prefix, "area_values")
-        run([*EMULATOR, args.cobc, "-x", "-I", copy_dir, "-o", values,
+        run([*EMULATOR, args.cobc, "-x", "-I", copy_dir, "-I", EXPECTED_COPY_DIR, "-I", cobol,
+             "-o", values,
              os.path.join(cobol, "area_values.cob"), os.path.join(cobol, "check_area.cob")],
             env=env, cwd=prefix)
         out = run([*EMULATOR, values], env=run_env, cwd=prefix)

@@ -98,7 +98,8 @@ class Using(unittest.TestCase):
         against copy_dir, the module only from module_dir."""
         cobol = os.path.join(ARGS.sources, "cobol")
         program = os.path.join(self.scratch, "area_values")
-        run([ARGS.cobc, "-x", "-I", copy_dir, "-o", program,
+        run([ARGS.cobc, "-x", "-I", copy_dir, "-I", os.environ["ZORIVEL_EXPECTED_COPY_DIR"],
+             "-I", cobol, "-o", program,
              os.path.join(cobol, "area_values.cob"), os.path.join(cobol, "check_area.cob")],
             env=clean_env(), cwd=self.scratch)
         done = run([program], env=clean_env(COB_LIBRARY_PATH=module_dir, LD_LIBRARY_PATH=ARGS.cob_libdir),
