@@ -11,7 +11,8 @@
 #              scripts/check.sh)
 #   --package  that of --run and the packaging tools (scripts/package.sh)
 #   PACKAGE    more packages by name (scripts/cross.sh names the cross
-#              compilers)
+#              compilers); NAME:ARCH is one of another dpkg architecture
+#              (wine32:i386), which is then added to dpkg first
 #
 # Without an option the set is the one ZORIVEL_DEPS names (run, test or
 # package; scripts/run.sh sets it for the build), else test.
@@ -24,7 +25,7 @@
 # Not root: the packages are installed through sudo when sudo lets this user
 # run the two apt-get commands without a password (asked with sudo -n -l for
 # the very commands); otherwise the script stops, before anything is done,
-# with the one apt-get command that root can run to install them.
+# with the commands that root can run to install them.
 set -euo pipefail
 shopt -s inherit_errexit
 # shellcheck source=scripts/lib.sh
@@ -107,9 +108,30 @@ missing() {
   fi
 }
 
+# foreign_architectures PACKAGE...: the dpkg architectures that the
+# packages named NAME:ARCH are of and dpkg does not have yet, one a line.
+foreign_architectures() {
+  local p native
+  native=$(dpkg --print-architecture)
+  for p; do
+    [[ $p == *:* && ${p#*:} != "$native" ]] || continue
+    dpkg --print-foreign-architectures | grep -qxF -- "${p#*:}" || printf '%s\n' "${p#*:}"
+  done | sort -u
+}
+
+# may_add_architectures ARCH...: sudo lets this user add each to dpkg
+# without a password.
+may_add_architectures() {
+  local arch
+  for arch; do
+    sudo -n -l dpkg --add-architecture "$arch" >/dev/null 2>&1 || return 1
+  done
+}
+
 main() {
   local set=${ZORIVEL_DEPS:-test} list
-  local -a missing sudo=() update install
+  local arch hint
+  local -a missing sudo=() update install arches
   case ${1:-} in
     --run|--test|--package) set=${1#--}; shift ;;
     -*) die "usage: deps.sh [--run|--test|--package] [PACKAGE...]" ;;
@@ -120,16 +142,24 @@ main() {
   (( ${#missing[@]} )) || return 0
   update=(apt-get update -q)
   install=(apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends "${missing[@]}")
+  mapfile -t arches < <(foreign_architectures "${missing[@]}")
   if [[ $(id -u) -ne 0 ]]; then
     # sudo resets the environment: debconf then takes its defaults, as its
     # standard input is no terminal.
     if command -v sudo >/dev/null 2>&1 && sudo -n -l "${update[@]}" >/dev/null 2>&1 &&
-       sudo -n -l "${install[@]}" >/dev/null 2>&1; then
+       sudo -n -l "${install[@]}" >/dev/null 2>&1 && may_add_architectures "${arches[@]}"; then
       sudo=(sudo -n)
     else
-      die "these packages are missing and this user cannot install them (not root, and sudo does not let it run apt-get without a password); as root run: apt-get install ${missing[*]}"
+      hint=
+      for arch in "${arches[@]}"; do hint+="dpkg --add-architecture $arch && "; done
+      (( ! ${#arches[@]} )) || hint+="apt-get update && "
+      die "these packages are missing and this user cannot install them (not root, and sudo does not let it run apt-get without a password); as root run: ${hint}apt-get install ${missing[*]}"
     fi
   fi
+  for arch in "${arches[@]}"; do
+    say "adding the dpkg architecture $arch"
+    "${sudo[@]}" dpkg --add-architecture "$arch"
+  done
   say "installing ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
   "${sudo[@]}" "${update[@]}" >&2 </dev/null

@@ -567,7 +567,7 @@ fetch_cob_source() {
 
 # ---- targets of the cross builds -----------------------------------------------
 # A target is a toolchain file cmake/toolchains/<triple>.cmake (linux-gnu.cmake
-# is the part the Linux ones share). Its header lines name what the scripts
+# and w64-mingw32.cmake are the parts the Linux and the Windows ones share). Its header lines name what the scripts
 # need besides CMake's settings:
 #   # packages: the Debian packages of its compilers and emulator
 #   # wine: the wine loader in /usr/lib/wine (a Windows target)
@@ -581,7 +581,7 @@ targets() {
   for file in "$(project_root)"/cmake/toolchains/*.cmake; do
     name=${file##*/}
     name=${name%.cmake}
-    [[ $name == linux-gnu ]] || printf '%s\n' "${name%-linux-gnu}"
+    [[ $name == linux-gnu || $name == w64-mingw32 ]] || printf '%s\n' "${name%-linux-gnu}"
   done
 }
 
@@ -591,7 +591,7 @@ target_triple() {
   local dir
   dir=$(project_root)/cmake/toolchains
   case $1 in
-    '' | linux-gnu | */*) ;;
+    '' | linux-gnu | w64-mingw32 | */*) ;;
     *) if [[ -f $dir/$1.cmake ]]; then printf '%s\n' "$1"; return; fi
        if [[ -f $dir/$1-linux-gnu.cmake ]]; then printf '%s\n' "$1-linux-gnu"; return; fi ;;
   esac
@@ -638,6 +638,8 @@ family() {
 }
 
 # Each family defines (what prints, one word a line):
+#   <family>_cc TRIPLE                       prints the C compiler command
+#                                            of GMP's and GnuCOBOL's builds
 #   <family>_gmp_configure TRIPLE            prints the assignments (CC=
 #                                            ...) of GMP's configure
 #   <family>_cob_flags TRIPLE GMP CF CPPF LDF  GnuCOBOL's CFLAGS, CPPFLAGS and
@@ -660,8 +662,11 @@ family() {
 #                                            undoes, however it ends
 
 # ---- Linux targets: Debian's cross compilers, the programs under qemu-user
+linux_cc() {
+  printf '%s\n' "$1-gcc"
+}
 linux_gmp_configure() {
-  printf '%s\n' "CC=$1-gcc" "CXX=$1-g++"
+  printf '%s\n' "CC=$(linux_cc "$1")" "CXX=$1-g++"
 }
 # The same GnuCOBOL as the host's, hardened alike, for the target's Debian
 # architecture; GMP's folder is on libcob's run path.
@@ -677,18 +682,31 @@ linux_cob_configure() { :; }
 linux_cob_configured() { :; }
 linux_cob_staged() { :; }
 linux_harness() { true; }
-linux_session_start() { :; }
+# The i686 programs run directly on this x86_64 kernel (its toolchain file
+# says why not under qemu-i386), which must then run i386 programs:
+# libc6-i386's loader is one.
+linux_session_start() {
+  [[ $1 == i686-* ]] || return 0
+  /usr/lib32/ld-linux.so.2 --version >/dev/null 2>&1 ||
+    die "this kernel does not run i386 programs (it was built without CONFIG_IA32_EMULATION or started with ia32_emulation=0), and the $1 target's programs run on it directly, not under qemu-i386"
+}
 linux_session_env() { :; }
 linux_session_end() { :; }
 
 # ---- Windows targets: MinGW-w64, the programs under wine ------------------------
+# libgcc is linked statically, so that no DLL needs libgcc_s_dw2-1.dll
+# (i686; without it cobc.exe does not start): in CC, since libtool drops
+# -static-libgcc from LDFLAGS.
+windows_cc() {
+  printf '%s\n' "$1-gcc -static-libgcc"
+}
 # No C++ compiler for GMP: with CXX set, the C++ probe of GMP's libtool (in
 # spite of --disable-cxx) makes it name the library as MSVC does, and the
 # import library is installed as the DLL. Nothing here needs C++ there.
 # Every DLL without the link's time (ld's default for PE), so that the same
 # sources give the same bytes.
 windows_gmp_configure() {
-  printf '%s\n' "CC=$1-gcc" "LDFLAGS=-Wl,--no-insert-timestamp"
+  printf '%s\n' "CC=$(windows_cc "$1")" "LDFLAGS=-Wl,--no-insert-timestamp"
 }
 # Debian's flags are for its own, ELF, architectures: for Windows their PE
 # counterparts, ASLR and DEP (high-entropy ASLR on 64-bit targets). No stack

@@ -5,8 +5,9 @@
 #   bash scripts/target-gnucobol.sh TARGET
 #
 #   1. Installs what is missing, by package name (scripts/deps.sh): the
-#      toolchain file's "# packages:" (no binfmt registration, no foreign
-#      dpkg architecture), and m4 for GMP's configure.
+#      toolchain file's "# packages:" (no binfmt registration; a foreign
+#      dpkg architecture only for a package that names one, wine32:i386),
+#      and m4 for GMP's configure.
 #   2. GMP (scripts/target-gmp.sh).
 #   3. The pinned GnuCOBOL tarball (scripts/lib.sh) built with the target's
 #      compilers and its family's flags, once per target, into
@@ -30,7 +31,7 @@ make_cob() {
   source=$(fetch_cob_source "$cache")
   say "building libcob and cobc $cob_version for $triple into $prefix"
   src=$(autotools_configure "$work" "$prefix" "$source" --host="$triple" "${cob_configure[@]}" "${configure[@]}" \
-    CC="$triple-gcc" CFLAGS="$5" CPPFLAGS="$6" LDFLAGS="$7")
+    CC="$(family cc "$triple")" CFLAGS="$5" CPPFLAGS="$6" LDFLAGS="$7")
   family cob_configured "$triple" "$src" "$gmp"
   autotools_install "$work" "$src"
   family cob_staged "$triple" "$work/stage$prefix" "$gmp"

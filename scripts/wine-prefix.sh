@@ -4,7 +4,8 @@
 #
 #   bash scripts/wine-prefix.sh TARGET
 #
-# Made once per target and wine version into <cache>/<target>/wine under the
+# Made once per target, wine version and kind (64-bit, or mixed 32/64-bit
+# where wine32 is installed) into <cache>/<target>/wine under the
 # cache's lock, in a build.* folder, and renamed into place when complete
 # (scripts/lib.sh). Without a debugger to start, a program that faults ends
 # at once, as on a Windows machine with none, instead of waiting for wine's
@@ -16,6 +17,19 @@ set -euo pipefail
 shopt -s inherit_errexit
 # shellcheck source=scripts/lib.sh
 source -- "$(dirname -- "${BASH_SOURCE[0]}")/lib.sh"
+
+# wine_prefix_kind: what wineboot makes here: a mixed 32/64-bit prefix
+# where wine32 is installed beside wine64 (the i686 programs need it), else
+# a 64-bit one; a prefix made before wine32 came is made again.
+wine_prefix_kind() {
+  local wine32
+  wine32=$(dpkg-query -W -f='${Status} ${Version}' wine32:i386 2>/dev/null) || wine32=
+  if [[ $wine32 == 'install ok installed '* ]]; then
+    printf 'mixed 32/64-bit (wine32 %s)\n' "${wine32##* }"
+  else
+    printf '64-bit\n'
+  fi
+}
 
 # make_prefix LOADER PREFIX: a new wine prefix in PREFIX; its server has
 # ended when this returns.
@@ -45,7 +59,7 @@ main() {
   [[ -x $loader ]] || die "$loader is missing (its package is in $(target_toolchain "$triple")'s '# packages:')"
   package=$(dpkg-query -S "$loader" 2>/dev/null | cut -d: -f1) || package=
   [[ -n $package ]] || die "no Debian package has $loader"
-  provide "$cache" "$prefix" "$package $(dpkg-query -W -f='${Version}' "$package")" wine_prefix_check \
+  provide "$cache" "$prefix" "$package $(dpkg-query -W -f='${Version}' "$package") $(wine_prefix_kind)" wine_prefix_check \
     make_wine "$loader" "$prefix"
 }
 

@@ -4,9 +4,10 @@
 #
 # Debian's cross compilers (g++-<triple>) and their libraries under
 # /usr/<triple>; target programs run under qemu-user with that folder as
-# the library root. The target's own prefixes (GnuCOBOL, GoogleTest) are
-# searched as roots of their own: ZORIVEL_COB_PREFIX and whatever
-# CMAKE_FIND_ROOT_PATH names on the command line.
+# the library root, unless the toolchain file says how they run. The
+# target's own prefixes (GnuCOBOL, GoogleTest) are searched as roots of
+# their own: ZORIVEL_COB_PREFIX and whatever CMAKE_FIND_ROOT_PATH names on
+# the command line.
 set(CMAKE_SYSTEM_NAME Linux)
 
 set(CMAKE_C_COMPILER "${ZORIVEL_TARGET_TRIPLE}-gcc")
@@ -15,5 +16,9 @@ set(ZORIVEL_TARGET_ROOT "/usr/${ZORIVEL_TARGET_TRIPLE}")
 
 include("${CMAKE_CURRENT_LIST_DIR}/../TargetFindRoot.cmake")
 
-find_program(ZORIVEL_QEMU "qemu-${CMAKE_SYSTEM_PROCESSOR}" REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR "${ZORIVEL_QEMU}" -L "${ZORIVEL_TARGET_ROOT}")
+# A toolchain file whose programs need no qemu sets its own
+# CMAKE_CROSSCOMPILING_EMULATOR before it includes this file.
+if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
+  find_program(ZORIVEL_QEMU "qemu-${CMAKE_SYSTEM_PROCESSOR}" REQUIRED)
+  set(CMAKE_CROSSCOMPILING_EMULATOR "${ZORIVEL_QEMU}" -L "${ZORIVEL_TARGET_ROOT}")
+endif()

@@ -1,33 +1,7 @@
-# Cross build for Windows x86_64 with Debian's MinGW-w64 (gcc 12, msvcrt),
-# the programs run under wine (scripts/cross.sh x86_64-w64-mingw32 uses it).
+# Cross build for Windows x86_64 with Debian's MinGW-w64, the programs run
+# under wine64 (see w64-mingw32.cmake; scripts/cross.sh x86_64-w64-mingw32
+# uses it).
 # packages: g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine64 zip
-#
-# The target's own GnuCOBOL prefix is searched as a root of its own:
-# ZORIVEL_COB_PREFIX. A program runs under cmake/toolchains/wine.sh, with
-# the wine prefix ZORIVEL_WINEPREFIX and the prefix's bin folder (libcob's
-# and GMP's DLLs) on the DLL path.
-set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(ZORIVEL_TARGET_TRIPLE x86_64-w64-mingw32)
-
-# The win32-thread compilers by their own names, whichever the system's
-# alternative points to: no program here needs C++ threads, and none then
-# needs libwinpthread-1.dll.
-set(CMAKE_C_COMPILER "${ZORIVEL_TARGET_TRIPLE}-gcc-win32")
-set(CMAKE_CXX_COMPILER "${ZORIVEL_TARGET_TRIPLE}-g++-win32")
-set(CMAKE_RC_COMPILER "${ZORIVEL_TARGET_TRIPLE}-windres")
-set(ZORIVEL_TARGET_ROOT "/usr/${ZORIVEL_TARGET_TRIPLE}")
-# The programs carry their GCC and C++ runtimes: they then need no DLL but
-# the system's and GnuCOBOL's, under wine as on a shop's machine.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static-libgcc -static-libstdc++")
-
-include("${CMAKE_CURRENT_LIST_DIR}/../TargetFindRoot.cmake")
-
-set(ZORIVEL_WINEPREFIX "$ENV{WINEPREFIX}" CACHE PATH "The wine prefix the target programs run in")
-if(NOT ZORIVEL_WINEPREFIX)
-  message(FATAL_ERROR "No wine prefix: set ZORIVEL_WINEPREFIX (scripts/cross.sh sets it).")
-endif()
-# Debian's wine64 has its programs in /usr/lib/wine.
-find_program(ZORIVEL_WINE wine64 PATHS /usr/lib/wine REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_CURRENT_LIST_DIR}/wine.sh" "${ZORIVEL_WINE}"
-    "${ZORIVEL_WINEPREFIX}" "${ZORIVEL_COB_PREFIX}/bin")
+include("${CMAKE_CURRENT_LIST_DIR}/w64-mingw32.cmake")

@@ -52,14 +52,30 @@ class Elf:
                 rows.append((parts[0], " ".join(parts[6:-1])))
         return rows
 
+    def header(self):
+        """The word size in bytes (4 or 8) and byte order ("little" or "big")."""
+        fields = dict(re.findall(r"^\s*(Class|Data):\s*(\S+)", self.run("-h"), re.M))
+        width = {"ELF32": 4, "ELF64": 8}[fields["Class"]]
+        order = "big" if "big" in fields["Data"] else "little"
+        return width, order
+
     def sections(self):
-        """name -> (address, size)"""
+        """name -> (address, file offset, size)"""
         found = {}
         for line in self.run("-S").splitlines():
-            m = re.match(r"\s*\[\s*\d+\]\s+(\S+)\s+\S+\s+([0-9a-f]+)\s+[0-9a-f]+\s+([0-9a-f]+)", line)
+            m = re.match(r"\s*\[\s*\d+\]\s+(\S+)\s+\S+\s+([0-9a-f]+)\s+([0-9a-f]+)\s+([0-9a-f]+)", line)
             if m:
-                found[m.group(1)] = (int(m.group(2), 16), int(m.group(3), 16))
+                found[m.group(1)] = tuple(int(g, 16) for g in m.group(2, 3, 4))
         return found
+
+    def words(self, section, width, order):
+        """address -> value of the words of a section's contents in the file."""
+        address, offset, size = section
+        with open(self.path, "rb") as f:
+            f.seek(offset)
+            data = f.read(size)
+        return {address + k: int.from_bytes(data[k:k + width], order)
+                for k in range(0, size - size % width, width)}
 
     def symbols(self, table):
         """Rows (value, type, bind, visibility, ndx, name) of .dynsym or .symtab."""
@@ -75,12 +91,16 @@ class Elf:
 
     def relative_relocations(self):
         """offset -> addend of the relative relocations (R_X86_64_RELATIVE,
-        R_AARCH64_RELATIVE, R_390_RELATIVE: each machine's own name)."""
+        R_386_RELATIVE, R_ARM_RELATIVE...: each machine's own name). A
+        relocation that carries its addend (RELA: x86_64, aarch64, s390x)
+        maps to it; one that does not (REL: i386, arm), whose addend is the
+        word in place, maps to None."""
         found = {}
         for line in self.run("-r").splitlines():
-            m = re.match(r"\s*([0-9a-f]+)\s+[0-9a-f]+\s+R_[0-9A-Z_]+_RELATIVE\s+([0-9a-f]+)", line)
+            m = re.match(r"\s*([0-9a-f]+)\s+[0-9a-f]+\s+R_[0-9A-Z_]+_RELATIVE(?:\s+([0-9a-f]+))?\s*$",
+                         line)
             if m:
-                found[int(m.group(1), 16)] = int(m.group(2), 16)
+                found[int(m.group(1), 16)] = int(m.group(2), 16) if m.group(2) else None
         return found
 
 
@@ -227,19 +247,28 @@ def main():
 
     # The one load-time constructor: .init_array holds the local
     # gc_module_so_init and nothing else constructs. The library is linked
-    # without the C start files, so there is no DT_INIT either.
-    init_array = sections.get(".init_array", (0, 0))
+    # without the C start files, so there is no DT_INIT either. Each entry
+    # is a word of the target's width that a relative relocation
+    # sets: to its own addend (RELA) or to the load base plus the word the
+    # file holds there (REL).
+    width, order = elf.header()
+    init_array = sections.get(".init_array", (0, 0, 0))
     relocs = elf.relative_relocations()
-    entries = [relocs.get(a) for a in range(init_array[0], init_array[0] + init_array[1], 8)]
+    in_file = elf.words(init_array, width, order) if init_array[2] else {}
+    entries = []
+    for a in range(init_array[0], init_array[0] + init_array[2], width):
+        addend = relocs.get(a, "unrelocated")
+        entries.append(in_file.get(a) if addend is None else addend)
     funcs = {}
     for value, typ, bind, _, _, name in symtab:
         if typ == "FUNC":
             funcs.setdefault(value, []).append((name, bind))
-    targets = [funcs.get(e, [("?", "?")])[0] if e is not None else ("unrelocated", "?") for e in entries]
+    targets = [("unrelocated", "?") if e == "unrelocated" else funcs.get(e, [("?", "?")])[0]
+               for e in entries]
     check(bool(symtab), "a .symtab to resolve .init_array against", "none (stripped?)")
     check(targets == [("gc_module_so_init", "LOCAL")], ".init_array = local gc_module_so_init",
           targets)
-    check(sections.get(".ctors", (0, 0))[1] == 0, "no .ctors entries", sections.get(".ctors"))
+    check(sections.get(".ctors", (0, 0, 0))[2] == 0, "no .ctors entries", sections.get(".ctors"))
     check(".preinit_array" not in sections, "no .preinit_array", ".preinit_array")
     check("INIT" not in tags and ".init" not in sections, "no DT_INIT and no .init",
           values("INIT") or ".init")
@@ -250,9 +279,9 @@ def main():
     # would run after dlclose had unmapped its code.
     check("FINI" not in tags and ".fini" not in sections, "no DT_FINI and no .fini",
           values("FINI") or ".fini")
-    check("FINI_ARRAY" not in tags and sections.get(".fini_array", (0, 0))[1] == 0,
+    check("FINI_ARRAY" not in tags and sections.get(".fini_array", (0, 0, 0))[2] == 0,
           "no .fini_array entries", sections.get(".fini_array"))
-    check(sections.get(".dtors", (0, 0))[1] == 0, "no .dtors entries", sections.get(".dtors"))
+    check(sections.get(".dtors", (0, 0, 0))[2] == 0, "no .dtors entries", sections.get(".dtors"))
     check(not imports & FINALISERS, "no finaliser registration imported",
           sorted(imports & FINALISERS))
     weak = sorted(name for _, _, bind, _, ndx, name in dynsym if ndx == "UND" and bind == "WEAK")

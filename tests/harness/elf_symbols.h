@@ -1,5 +1,5 @@
-// Reads the value of a symbol from an ELF64 file's .symtab, local symbols
-// included: ZORIVEL_ is internal to the library, yet listed there.
+// Reads the value of a symbol from a 32- or 64-bit ELF file's .symtab, local
+// symbols included: ZORIVEL_ is internal to the library, yet listed there.
 #ifndef ZORIVEL_HARNESS_ELF_SYMBOLS_H
 #define ZORIVEL_HARNESS_ELF_SYMBOLS_H
 
@@ -10,7 +10,7 @@
 namespace harness {
 
 // The st_value of the symbol named `name` in the file's .symtab, or nothing
-// when the file is no ELF64 file, has no .symtab or lacks the symbol.
+// when the file is no ELF file, has no .symtab or lacks the symbol.
 std::optional<std::uint64_t> symtab_value(const std::string &path, const std::string &name);
 
 }  // namespace harness

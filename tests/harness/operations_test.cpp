@@ -3,6 +3,7 @@
 // literals shared between fields, and the one display.
 #include <cstring>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -18,12 +19,12 @@ constexpr unsigned short flag_signed = 0x0001, flag_constant = 0x1000;
 constexpr unsigned short unsigned_binary = 0x0820, signed_binary = 0x0821;
 
 // What one move should do: the value, and the destination's width, digits
-// and flags; at is the area offset, or -1 for module storage.
+// and flags; at is the area offset, or none for module storage.
 struct Move {
   std::uint32_t value;
   unsigned size, digits;
   unsigned short flags;
-  long at;
+  std::optional<unsigned> at;
   std::string what;
 };
 
@@ -33,11 +34,11 @@ std::vector<Move> steady_moves() {
   for (unsigned n = 0; n < ZORIVEL_TARIFF_ENTRIES; ++n)
     for (unsigned k = 0; k < 7; ++k) {
       unsigned width = tariff_value_places[k].width;
-      m.push_back({expected_plans[n].values[k], width, width == 4 ? 9u : 4u, unsigned_binary, -1,
-                   "plan " + std::to_string(n + 1) + " tariff-value-" + std::to_string(k + 1)});
+      m.push_back({expected_plans[n].values[k], width, width == 4 ? 9u : 4u, unsigned_binary,
+                   std::nullopt, "plan " + std::to_string(n + 1) + " tariff-value-" + std::to_string(k + 1)});
     }
   m.push_back({5, 1, 2, unsigned_binary, ZORIVEL_TARIFF_COUNT, "tariff-count"});
-  m.push_back({1, 1, 2, unsigned_binary, -1, "copy-index"});
+  m.push_back({1, 1, 2, unsigned_binary, std::nullopt, "copy-index"});
   m.push_back({8, 1, 2, unsigned_binary, ZORIVEL_CDR_COUNT, "cdr-count"});
   for (unsigned n = 1; n <= ZORIVEL_CDR_ENTRIES; ++n)
     m.push_back({expected_records[n - 1].quantity, 4, 9, unsigned_binary,
@@ -48,16 +49,16 @@ std::vector<Move> steady_moves() {
 
 // The moves of the first call: result word 0 and trailer-source 5 first.
 std::vector<Move> first_moves() {
-  std::vector<Move> m = {{0, 4, 8, signed_binary, -1, "result-word"},
-                         {5, 2, 4, unsigned_binary, -1, "trailer-source"}};
+  std::vector<Move> m = {{0, 4, 8, signed_binary, std::nullopt, "result-word"},
+                         {5, 2, 4, unsigned_binary, std::nullopt, "trailer-source"}};
   for (const Move &s : steady_moves()) m.push_back(s);
   return m;
 }
 
-long area_offset(const unsigned char *data) {
+std::optional<unsigned> area_offset(const unsigned char *data) {
   const unsigned char *area = commonmemory();
-  if (data < area || data >= area + ZORIVEL_AREA_SIZE) return -1;
-  return data - area;
+  if (data < area || data >= area + ZORIVEL_AREA_SIZE) return std::nullopt;
+  return static_cast<unsigned>(data - area);
 }
 
 // The source of a move is a numeric literal: a numeric display constant

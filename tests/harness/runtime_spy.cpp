@@ -28,7 +28,8 @@ bool object_named(const void *address, const char *wanted) {
 }
 
 // Whether address lies in the dynamic loader, whatever its file is called
-// (ld-linux-x86-64.so.2, ld-linux-aarch64.so.1, ld64.so.1 on s390x).
+// (ld-linux-x86-64.so.2, ld-linux-aarch64.so.1, ld64.so.1 on s390x,
+// ld-linux.so.2 on i386, ld-linux-armhf.so.3).
 bool in_dynamic_loader(const void *address) {
   Dl_info info;
   if (dladdr(address, &info) == 0) return false;

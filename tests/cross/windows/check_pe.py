@@ -9,8 +9,9 @@ of our own needs no Windows tool):
   - imports from libcob-4.dll, KERNEL32.dll and msvcrt.dll only (msvcrt is
     the C runtime that libcob uses: one C runtime, one standard output;
     libssp, libgcc and libstdc++ are not among them);
-  - DYNAMIC_BASE, NX_COMPAT and HIGH_ENTROPY_VA set; no time stamp in the
-    file header or the export directory;
+  - DYNAMIC_BASE and NX_COMPAT set, and HIGH_ENTROPY_VA in a 64-bit DLL
+    (PE32+; a 32-bit one, PE32, has no such address space); no time stamp
+    in the file header or the export directory;
   - every source of the module compiled with -fstack-protector-strong and
     _FORTIFY_SOURCE, which leave a trace in the DLL only where the code
     gives them something to protect.
@@ -26,7 +27,10 @@ import sys
 ALLOWED_IMPORTS = {"libcob-4.dll", "kernel32.dll", "msvcrt.dll"}
 DYNAMIC_BASE, NX_COMPAT, HIGH_ENTROPY_VA = 0x0040, 0x0100, 0x0020
 IMAGE_FILE_DLL = 0x2000
-PE32_PLUS = 0x20B
+PE32, PE32_PLUS = 0x10B, 0x20B
+# Where the optional header's data directories start: after a 32-bit or a
+# 64-bit image base and stack and heap sizes.
+DIRECTORIES = {PE32: 96, PE32_PLUS: 112}
 
 
 class Pe:
@@ -41,11 +45,13 @@ class Pe:
          self.characteristics) = struct.unpack_from("<HHIIIHH", data, pe + 4)
         opt = pe + 24
         self.magic = struct.unpack_from("<H", data, opt)[0]
-        if self.magic != PE32_PLUS:
-            raise ValueError(f"optional header magic {self.magic:#x}, not PE32+")
+        if self.magic not in DIRECTORIES:
+            raise ValueError(f"optional header magic {self.magic:#x}, neither PE32 nor PE32+")
         self.dll_characteristics = struct.unpack_from("<H", data, opt + 70)[0]
-        count = struct.unpack_from("<I", data, opt + 108)[0]
-        self.directories = [struct.unpack_from("<II", data, opt + 112 + 8 * i) for i in range(count)]
+        directories = opt + DIRECTORIES[self.magic]
+        count = struct.unpack_from("<I", data, directories - 4)[0]
+        self.directories = [struct.unpack_from("<II", data, directories + 8 * i)
+                            for i in range(count)]
         self.sections = []
         at = opt + optional_size
         for i in range(sections):
@@ -119,8 +125,10 @@ def main():
     extra = [i for i in imports if i.lower() not in ALLOWED_IMPORTS]
     if extra:
         faults.append(f"imports from {extra}, beyond libcob-4.dll, KERNEL32.dll and msvcrt.dll")
-    for flag, what in ((DYNAMIC_BASE, "DYNAMIC_BASE (ASLR)"), (NX_COMPAT, "NX_COMPAT (DEP)"),
-                       (HIGH_ENTROPY_VA, "HIGH_ENTROPY_VA (64-bit ASLR)")):
+    wanted = [(DYNAMIC_BASE, "DYNAMIC_BASE (ASLR)"), (NX_COMPAT, "NX_COMPAT (DEP)")]
+    if pe.magic == PE32_PLUS:
+        wanted.append((HIGH_ENTROPY_VA, "HIGH_ENTROPY_VA (64-bit ASLR)"))
+    for flag, what in wanted:
         if not pe.dll_characteristics & flag:
             faults.append(f"{what} not set (DllCharacteristics {pe.dll_characteristics:#06x})")
     if pe.timestamp:
@@ -141,7 +149,9 @@ def main():
         print(f"check_pe: FAIL {fault}")
     if faults:
         return 1
-    print(f"check_pe: {os.path.basename(path)} exports ZORIVEL alone, imports {', '.join(imports)}, "
+    kind = "PE32+" if pe.magic == PE32_PLUS else "PE32"
+    print(f"check_pe: {os.path.basename(path)} ({kind}) exports ZORIVEL alone, "
+          f"imports {', '.join(imports)}, "
           f"DllCharacteristics {pe.dll_characteristics:#06x}, no time stamp")
     return 0
 

@@ -7,10 +7,16 @@
 #include <libcob.h>
 
 // The call site was compiled against libcob.h's declaration, a DLL import:
-// it calls through __imp_<name>, which this pointer is.
+// it calls through the pointer __imp_<symbol>, which this one is. The
+// symbol is the C name with the target's label prefix: "_" on i386, none
+// on x86_64.
+#define ZORIVEL_STRING(x) ZORIVEL_STRING_(x)
+#define ZORIVEL_STRING_(x) #x
 extern "C" {
 static void claim_other_version(const char *prog, const char *, const int patch_level) {
   cob_check_version(prog, "9.9", patch_level);
 }
-void (*__imp_zorivel_claim_other_version)(const char *, const char *, int) = claim_other_version;
+void (*claim_other_version_import)(const char *, const char *, int) __asm__(
+    "__imp_" ZORIVEL_STRING(__USER_LABEL_PREFIX__) "zorivel_claim_other_version") =
+    claim_other_version;
 }
