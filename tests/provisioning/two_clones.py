@@ -1,16 +1,19 @@
 #!/usr/bin/env python3
-"""The shipped files from two clones of this repository's HEAD, each with a
-HOME and so a cache folder of its own, built at once as a user builds them:
-the Linux packages (scripts/package.sh) and the Windows archive
-(scripts/cross.sh, which also runs the Windows suite). The two clones' files must be
-byte-identical, and no binary in them may name a folder of the build: the
-clone, HOME, the cache folder or a temporary build folder in it.
+"""The shipped files built twice, as users build them: in this checkout
+with this HOME and its cache folder, and in a new clone of its HEAD with a
+HOME and so a cache folder of its own, at once: the Linux packages
+(scripts/package.sh; the Debian packages only where their Build-Depends are
+met, else the archive alone) and the Windows archive (scripts/cross.sh, which
+also runs the Windows suite). The two builds' files must be byte-identical,
+and no binary in them may name a folder of its build: the clone, HOME, the
+cache folder or a temporary build folder in it.
 
     two_clones.py SCRATCH      (bash .ci/run runs it)
 
-SCRATCH is emptied and used for the clones; ZORIVEL_JOBS (default 2) is each
-clone's parallel jobs. A network to the Debian mirror is needed (each cache
-fetches its sources).
+SCRATCH is emptied and holds the new clone and both builds' packages;
+ZORIVEL_JOBS (default 2) is each build's parallel jobs. The new clone's cache
+fetches its sources from the Debian mirror. The checkout's own build reuses
+its cache, so only the new clone builds everything from nothing.
 """
 import gzip
 import io
@@ -30,17 +33,20 @@ BUILD_FOLDER = re.compile(rb"/build\.[A-Za-z0-9]{6}\b")
 
 
 class Clone:
+    """A build in a new clone under SCRATCH/NAME/FOLDER with its own HOME, or,
+    with FOLDER None, in this checkout with this HOME."""
     def __init__(self, scratch, name, folder):
         self.top = os.path.join(scratch, name)
-        self.home = os.path.join(self.top, "home")
-        self.path = os.path.join(self.top, folder)
+        self.new = folder is not None
+        self.home = os.path.join(self.top, "home") if self.new else os.path.expanduser("~")
+        self.path = os.path.join(self.top, folder) if self.new else SOURCE
         self.out = os.path.join(self.top, "packages")
         self.log = os.path.join(self.top, "log")
         self.failure = None
         self.files = {}
 
     def env(self):
-        keep = ("PATH", "LANG", "TMPDIR")
+        keep = ("PATH", "LANG", "TMPDIR") + (() if self.new else ("ZORIVEL_CACHE",))
         env = {k: v for k, v in os.environ.items() if k in keep}
         env.update(HOME=self.home, ZORIVEL_JOBS=os.environ.get("ZORIVEL_JOBS", "2"))
         return env
@@ -55,11 +61,13 @@ class Clone:
             raise RuntimeError("%s failed with status %d (log: %s)" % (what, run.returncode, self.log))
         return run.stdout
 
-    def build(self):
+    def build(self, package_options):
         try:
-            os.makedirs(self.home)
-            subprocess.run(["git", "clone", "-q", "--no-hardlinks", SOURCE, self.path], check=True)
-            self.step("package.sh", ["bash", "scripts/package.sh", self.out])
+            os.makedirs(self.top)
+            if self.new:
+                os.makedirs(self.home)
+                subprocess.run(["git", "clone", "-q", "--no-hardlinks", SOURCE, self.path], check=True)
+            self.step("package.sh", ["bash", "scripts/package.sh"] + package_options + [self.out])
             self.step("cross.sh " + WINDOWS, ["bash", "scripts/cross.sh", WINDOWS])
             for folder in (self.out, os.path.join(self.path, "build-" + WINDOWS)):
                 for name in os.listdir(folder):
@@ -70,8 +78,9 @@ class Clone:
             self.failure = str(error)
 
     def folders(self):
-        """The folders of this clone's build that no shipped binary may name."""
-        return [self.path, self.home, os.path.join(self.home, ".cache", "zorivel"), self.top]
+        """The folders of this build that no shipped binary may name."""
+        cache = os.environ.get("ZORIVEL_CACHE") if not self.new else None
+        return [self.path, self.home, cache or os.path.join(self.home, ".cache", "zorivel"), self.top]
 
 
 def members(name, data):
@@ -114,8 +123,13 @@ def main():
     os.makedirs(scratch)
     # A folder with a space cannot hold a GnuCOBOL prefix: the second HOME
     # and clone differ in length and name instead.
-    clones = [Clone(scratch, "one", "zorivel"), Clone(scratch, "another-user", "work/src/a-longer-clone-name")]
-    threads = [threading.Thread(target=c.build) for c in clones]
+    clones = [Clone(scratch, "this-checkout", None), Clone(scratch, "another-user", "work/src/a-longer-clone-name")]
+    # The Debian packages where their Build-Depends are met (Debian 13), else
+    # the archive alone; the package tests of such a system compare the
+    # Debian packages of two builds too.
+    debs = subprocess.run(["dpkg-checkbuilddeps"], cwd=SOURCE, capture_output=True).returncode == 0
+    options = [] if debs else ["--archive"]
+    threads = [threading.Thread(target=c.build, args=(options,)) for c in clones]
     for t in threads:
         t.start()
     for t in threads:
