@@ -388,7 +388,6 @@ class DiskFull(TmpfsCache, unittest.TestCase):
         self.assertNotIn("Unable to locate", err.splitlines()[-1])
 
 
-
 DEBIAN12_ONLY = "Debian 12's 3.1.2 is provided on Debian 12 (amd64) only"
 
 
@@ -414,9 +413,10 @@ class DiskFullDebian12(TmpfsCache, unittest.TestCase):
         self.assert_one_line(err, r"unpacking \S+\.deb into ", left)
         self.assertEqual(left, ["./.lock"], err)
 
+
 def whole_group_refusal():
     """Why none of the full-disk cases can run here, and whether that holds
-    wherever a system is like this one (anywhere), or None. Root alone
+    on any system of this kind (anywhere), or None. Root alone
     mounts; a build against a GnuCOBOL that the system has (Debian 13's
     gnucobol3) or that the user gave has no cache of pinned files to copy."""
     reason = mounts.refusal()
