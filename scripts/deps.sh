@@ -3,8 +3,12 @@
 # the project needs and that the machine lacks; installs nothing when all are
 # there, so a second run asks apt nothing.
 #
-#   deps.sh [--run|--test|--package] [PACKAGE...]
+#   deps.sh [--check] [--run|--test|--package] [PACKAGE...]
 #
+#   --check    installs nothing and asks nothing of apt-get or sudo: prints
+#              the packages of the set that are missing, one a line, and
+#              exits 1 when there is any, 0 otherwise (for the tests, which
+#              never install: they skip, naming them)
 #   --run      the build of the module and the inspector, and the main job
 #              (scripts/run.sh)
 #   --test     that and the test suite's tools (the default; scripts/test.sh,
@@ -129,17 +133,25 @@ may_add_architectures() {
 }
 
 main() {
-  local set=${ZORIVEL_DEPS:-test} list
+  local set=${ZORIVEL_DEPS:-test} check=false list
   local arch hint
   local -a missing sudo=() update install arches
-  case ${1:-} in
-    --run|--test|--package) set=${1#--}; shift ;;
-    -*) die "usage: deps.sh [--run|--test|--package] [PACKAGE...]" ;;
-  esac
+  while (( $# )); do
+    case $1 in
+      --check) check=true; shift ;;
+      --run|--test|--package) set=${1#--}; shift ;;
+      -*) die "usage: deps.sh [--check] [--run|--test|--package] [PACKAGE...]" ;;
+      *) break ;;
+    esac
+  done
   packages "$set" >/dev/null
   list=$(missing "$set" "$@")
   mapfile -t missing < <(printf '%s' "$list" | sed '/^$/d')
   (( ${#missing[@]} )) || return 0
+  if "$check"; then
+    printf '%s\n' "${missing[@]}"
+    return 1
+  fi
   update=(apt-get update -q)
   install=(apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends "${missing[@]}")
   mapfile -t arches < <(foreign_architectures "${missing[@]}")

@@ -11,7 +11,9 @@ small tmpfs.
     handout_test.py [unittest arguments]
 
 Needs ZORIVEL_SOURCE_DIR (the project folder); ZORIVEL_TEST_COB_PREFIX (the
-build's GnuCOBOL prefix) for the full-disk cases.
+build's GnuCOBOL prefix) for the full-disk cases. Nothing is installed: the
+build in unusual folders skips, naming them, where packages of the build are
+missing (deps.sh --check).
 """
 import os
 import shutil
@@ -22,10 +24,12 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
 import mounts  # noqa: E402
+import skip  # noqa: E402
 
 from provisioning_test import CLOSED_MIRROR, KEY_32, SOURCE, Cache, fake_gnucobol, last_line
 
 SCRIPTS = os.path.join(SOURCE, "scripts")
+DEPS_SH = os.path.join(SCRIPTS, "deps.sh")
 RUNTIMES_SH = os.path.join(SCRIPTS, "runtimes.sh")
 UNAVAILABLE = 77
 
@@ -242,30 +246,6 @@ class Paths(unittest.TestCase):
         self.assertIn("the folder '%s' has a ';', which CMake cannot take in a path" % clone, run.stderr)
         self.assertEqual(sorted(os.listdir(cache.tmp.name)), ["a;b", "bin", "cache"])
 
-    def test_build_and_install_in_folders_with_spaces_and_leading_dashes(self):
-        """build.sh from a clone, into a build folder and then an install
-        prefix, each named with a leading '-' and a space (the module and the
-        inspector only; the prefix is the one this environment's cache has)."""
-        have = subprocess.run(["bash", os.path.join(SCRIPTS, "gnucobol.sh")], capture_output=True, text=True,
-                              env=dict(os.environ, ZORIVEL_MIRROR=CLOSED_MIRROR), timeout=120)
-        if have.returncode != 0:
-            self.skipTest("scripts/gnucobol.sh has no GnuCOBOL 3.2 at hand here without fetching: "
-                          + last_line(have.stderr))
-        with tempfile.TemporaryDirectory() as tmp:
-            clone = os.path.join(tmp, "-a clone", "zorivel")
-            shutil.copytree(SOURCE, clone, symlinks=True,
-                            ignore=lambda d, names: [n for n in names
-                                                     if n.startswith(("build", ".git")) and d == SOURCE])
-            build, prefix = os.path.join(tmp, "-the build"), os.path.join(tmp, "-an install", "prefix")
-            env = dict(os.environ, ZORIVEL_BUILD=build, ZORIVEL_MIRROR=CLOSED_MIRROR)
-            for command in (["bash", "--", "-a clone/zorivel/scripts/build.sh", "-DZORIVEL_TESTS=OFF",
-                             "-DZORIVEL_BENCH=OFF"],
-                            ["cmake", "--install", build, "--prefix", prefix]):
-                run = subprocess.run(command, cwd=tmp, env=env, capture_output=True, text=True, timeout=600)
-                self.assertEqual(run.returncode, 0, run.stderr[-3000:])
-            for installed in ("lib/zorivel/ZORIVEL.so", "bin/zorivel-inspect", "share/zorivel/copy/COMMONMEMORY.cpy"):
-                self.assertTrue(os.path.isfile(os.path.join(prefix, installed)), installed)
-
     def test_numeric_settings(self):
         """Refused before anything is done, with the one line that says why."""
         jobs = "ZORIVEL_JOBS must be a number of jobs from 1 on, not '%s'"
@@ -281,6 +261,42 @@ class Paths(unittest.TestCase):
                 self.assertEqual(run.stderr, "gnucobol.sh: error: %s\n" % (message % value))
 
 
+class PathsBuild(unittest.TestCase):
+    """One build of the module from a clone in unusual folders, with what
+    this machine has (it skips where packages or a GnuCOBOL would have to
+    be fetched)."""
+
+    def test_build_and_install_in_folders_with_spaces_and_leading_dashes(self):
+        """build.sh from a clone, into a build folder and then an install
+        prefix, each named with a leading '-' and a space (the module and the
+        inspector only; the prefix is the one this environment's cache has)."""
+        deps = subprocess.run(["bash", DEPS_SH, "--check", "--run"], capture_output=True, text=True, timeout=120)
+        if deps.returncode == 1 and deps.stdout.strip():
+            skip.case("the build needs packages that are missing here: " + " ".join(deps.stdout.split()))
+        self.assertEqual(deps.returncode, 0, deps.stderr)
+        have = subprocess.run(["bash", os.path.join(SCRIPTS, "gnucobol.sh")], capture_output=True, text=True,
+                              env=dict(os.environ, ZORIVEL_MIRROR=CLOSED_MIRROR), timeout=120)
+        if have.returncode != 0:
+            skip.case("scripts/gnucobol.sh has no GnuCOBOL 3.2 at hand here without fetching: "
+                      + last_line(have.stderr))
+        with tempfile.TemporaryDirectory() as tmp:
+            clone = os.path.join(tmp, "-a clone", "zorivel")
+            shutil.copytree(SOURCE, clone, symlinks=True,
+                            ignore=lambda d, names: [n for n in names
+                                                     if n.startswith(("build", ".git")) and d == SOURCE])
+            build, prefix = os.path.join(tmp, "-the build"), os.path.join(tmp, "-an install", "prefix")
+            # The run set, which deps.sh --check found installed: the build
+            # installs nothing.
+            env = dict(os.environ, ZORIVEL_BUILD=build, ZORIVEL_MIRROR=CLOSED_MIRROR, ZORIVEL_DEPS="run")
+            for command in (["bash", "--", "-a clone/zorivel/scripts/build.sh", "-DZORIVEL_TESTS=OFF",
+                             "-DZORIVEL_BENCH=OFF"],
+                            ["cmake", "--install", build, "--prefix", prefix]):
+                run = subprocess.run(command, cwd=tmp, env=env, capture_output=True, text=True, timeout=600)
+                self.assertEqual(run.returncode, 0, run.stderr[-3000:])
+            for installed in ("lib/zorivel/ZORIVEL.so", "bin/zorivel-inspect", "share/zorivel/copy/COMMONMEMORY.cpy"):
+                self.assertTrue(os.path.isfile(os.path.join(prefix, installed)), installed)
+
+
 def build_cache():
     """The cache folder of the build's GnuCOBOL 3.2, when scripts/gnucobol.sh made it."""
     prefix = os.environ.get("ZORIVEL_TEST_COB_PREFIX", "")
@@ -293,14 +309,14 @@ TARBALL = "apt/src/gnucobol3_3.2.orig.tar.xz"
 DEBS = "apt-bookworm/debs"
 
 
-class DiskFull(unittest.TestCase):
+class TmpfsCache:
     """A cache folder on a tmpfs too small for the step: one line that names
     the step and the full folder, nothing handed out, nothing left."""
 
     def setUp(self):
-        reason = whole_group_refusal()
-        if reason:
-            self.skipTest(reason)
+        refused = whole_group_refusal()
+        if refused:
+            skip.case(*refused)
         self.source = build_cache()
         self.tmp = tempfile.TemporaryDirectory()
         self.addCleanup(self.tmp.cleanup)
@@ -308,7 +324,7 @@ class DiskFull(unittest.TestCase):
     def need(self, *relative):
         for r in relative:
             if not os.path.exists(os.path.join(self.source, r)):
-                self.skipTest("%s is not in %s" % (r, self.source))
+                skip.case("%s is not in %s" % (r, self.source))
 
     def run_in_tmpfs(self, size, seeds, command, fill=False):
         """Runs COMMAND with ZORIVEL_CACHE on a new tmpfs of SIZE holding
@@ -353,6 +369,10 @@ exit $rc
                          stderr)
         self.assertNotIn("build.", " ".join(cache_left), stderr)
 
+
+class DiskFull(TmpfsCache, unittest.TestCase):
+    """The steps of the pinned GnuCOBOL 3.2's private build."""
+
     def test_unpacking_the_gnucobol_tarball(self):
         self.need(TARBALL)
         rc, out, err, left = self.run_in_tmpfs("8m", [TARBALL], ["bash", os.path.join(SCRIPTS, "gnucobol.sh")])
@@ -360,6 +380,20 @@ exit $rc
         self.assert_one_line(err, "unpacking gnucobol3_3.2.orig.tar.xz into ", left)
         self.assertLess(len(err.splitlines()), 5, err)
         self.assertEqual(left, ["./.lock"], err)
+
+    def test_fetching_into_a_full_cache(self):
+        rc, out, err, left = self.run_in_tmpfs("1m", [], ["bash", os.path.join(SCRIPTS, "gnucobol.sh")], fill=True)
+        self.assertEqual((rc, out), (1, ""), err)
+        self.assert_one_line(err, "", left)
+        self.assertNotIn("Unable to locate", err.splitlines()[-1])
+
+
+DEBIAN12_ONLY = "Debian 12's 3.1.2 is provided on Debian 12 (amd64) only"
+
+
+@skip.unless(on_debian12_amd64(), DEBIAN12_ONLY, anywhere=True)
+class DiskFullDebian12(TmpfsCache, unittest.TestCase):
+    """The steps that unpack Debian 12's packages of GnuCOBOL 3.1.2."""
 
     def test_a_runtime_that_fills_the_cache_is_not_printed(self):
         """runtimes.sh --cmake-args: Debian 12's 3.1.2 fits, the 3.2 unpacked
@@ -373,32 +407,32 @@ exit $rc
         self.assertNotIn("./gnucobol-3.2-multiarch", left)
 
     def test_unpacking_debian12_packages(self):
-        if not on_debian12_amd64():
-            self.skipTest("Debian 12's 3.1.2 is provided on Debian 12 (amd64) only")
         self.need(DEBS)
         rc, out, err, left = self.run_in_tmpfs("3m", [DEBS], ["bash", RUNTIMES_SH, "3.1.2-debian12"])
         self.assertEqual((rc, out), (1, ""), err)
         self.assert_one_line(err, r"unpacking \S+\.deb into ", left)
         self.assertEqual(left, ["./.lock"], err)
 
-    def test_fetching_into_a_full_cache(self):
-        rc, out, err, left = self.run_in_tmpfs("1m", [], ["bash", os.path.join(SCRIPTS, "gnucobol.sh")], fill=True)
-        self.assertEqual((rc, out), (1, ""), err)
-        self.assert_one_line(err, "", left)
-        self.assertNotIn("Unable to locate", err.splitlines()[-1])
-
 
 def whole_group_refusal():
-    """Why none of the full-disk cases can run here, or None."""
+    """Why none of the full-disk cases can run here, and whether that holds
+    on any system of this kind (anywhere), or None. Root alone
+    mounts; a build against a GnuCOBOL that the system has (Debian 13's
+    gnucobol3) or that the user gave has no cache of pinned files to copy."""
     reason = mounts.refusal()
-    if reason is None and build_cache() is None:
-        reason = ("the build's GnuCOBOL is not a 3.2 prefix of scripts/gnucobol.sh, whose cache holds the pinned "
-                  "tarball (ZORIVEL_TEST_COB_PREFIX=%s)" % os.environ.get("ZORIVEL_TEST_COB_PREFIX"))
-    return reason
+    if reason is not None:
+        return reason, os.geteuid() != 0
+    if build_cache() is None:
+        prefix = os.environ.get("ZORIVEL_TEST_COB_PREFIX", "")
+        return ("the build's GnuCOBOL is not a 3.2 prefix of scripts/gnucobol.sh, whose cache holds the pinned "
+                "tarball (ZORIVEL_TEST_COB_PREFIX=%s)" % prefix, os.path.basename(prefix) != "gnucobol-3.2")
+    return None
 
 
 if __name__ == "__main__":
-    if sys.argv[1:] == ["DiskFull"] and whole_group_refusal():
-        print("SKIP: " + whole_group_refusal())
-        sys.exit(0)
-    unittest.main(verbosity=2)
+    if sys.argv[1:] == ["DiskFullDebian12"] and not on_debian12_amd64():
+        skip.exit(DEBIAN12_ONLY, anywhere=True)
+    refused = whole_group_refusal() if sys.argv[1:] in (["DiskFull"], ["DiskFullDebian12"]) else None
+    if refused:
+        skip.exit(*refused)
+    skip.main()

@@ -14,16 +14,21 @@ once, and nothing may be left running or locked.
 Each group works in a cache folder of its own, made of the finished prefixes
 of ZORIVEL_CACHE (default: the user's cache folder) that cross.sh and
 debian13.sh made there before; a group whose prefixes are missing skips,
-saying so.
+saying so (exit 77); under CI=true, where .ci/run has made them, that is
+a failure (exit 1).
 """
 import os
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import threading
 import time
 import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+import skip  # noqa: E402
 
 SOURCE = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 SCRIPTS = os.path.join(SOURCE, "scripts")
@@ -115,7 +120,7 @@ class Wine(unittest.TestCase):
         source = os.path.join(user_cache(), WINDOWS)
         for name in ("gmp", "gnucobol-3.2"):
             if not os.path.isfile(os.path.join(source, name, ".complete")):
-                self.skipTest("no finished %s/%s (bash scripts/cross.sh %s makes it)" % (source, name, WINDOWS))
+                skip.case("no finished %s/%s (bash scripts/cross.sh %s makes it)" % (source, name, WINDOWS))
         self.tmp = tempfile.mkdtemp(prefix="zorivel-interrupted-")
         self.addCleanup(shutil.rmtree, self.tmp, True)
         self.cache = os.path.join(self.tmp, "cache")
@@ -195,10 +200,10 @@ class Wine(unittest.TestCase):
 class Debian13(unittest.TestCase):
     def setUp(self):
         if os.geteuid() != 0:
-            self.skipTest("debian13.sh needs root")
+            skip.case("debian13.sh needs root", anywhere=True)
         source = os.path.join(user_cache(), "rootfs-trixie")
         if not os.path.isfile(os.path.join(source, ".complete")):
-            self.skipTest("no finished %s (bash scripts/debian13.sh makes it)" % source)
+            skip.case("no finished %s (bash scripts/debian13.sh makes it)" % source)
         self.tmp = tempfile.mkdtemp(prefix="zorivel-interrupted-")
         self.addCleanup(shutil.rmtree, self.tmp, True)
         cache = os.path.join(self.tmp, "cache")
@@ -263,4 +268,4 @@ class Debian13(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(verbosity=2)
+    skip.main()

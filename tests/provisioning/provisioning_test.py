@@ -16,9 +16,13 @@ import io
 import os
 import shutil
 import subprocess
+import sys
 import tempfile
 import threading
 import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+import skip  # noqa: E402
 
 SOURCE = os.environ["ZORIVEL_SOURCE_DIR"]
 GNUCOBOL_SH = os.path.join(SOURCE, "scripts", "gnucobol.sh")
@@ -293,5 +297,50 @@ class Sudo(unittest.TestCase):
                     self.assertEqual(f.read().splitlines(), ran)
 
 
+# dpkg-query as deps.sh asks it, for a machine that lacks the packages of
+# FAKE_MISSING and has every other.
+FAKE_DPKG_QUERY = r'''#!/bin/sh
+for package; do :; done
+case " $FAKE_MISSING " in *" $package "*) exit 1 ;; esac
+echo "install ok installed"
+'''
+
+# apt-get and sudo that only say they were run.
+FAKE_RECORDER = r'''#!/bin/sh
+echo "$(basename "$0") $*" >>"$FAKE_LOG"
+'''
+
+
+class DepsCheck(unittest.TestCase):
+    """deps.sh --check names what is missing, one a line, and runs neither
+    apt-get nor sudo, as root or not."""
+
+    def test_what_is_missing_is_listed_and_nothing_installed(self):
+        extra = "zorivel-test-not-a-package"
+        for what, args, uid, absent, status, listed in [
+            ("nothing missing", ["--check", "--run"], "0", "", 0, []),
+            ("a package of the set, as root", ["--check", "--run"], "0", "make", 1, ["make"]),
+            ("options in the other order", ["--run", "--check"], "0", "make", 1, ["make"]),
+            ("the set and one named, not root", ["--check", "--run", extra], "1000", "cmake " + extra,
+             1, ["cmake", extra]),
+            ("a package of the test set only", ["--check", "--test"], "0", "valgrind", 1, ["valgrind"]),
+            ("not of the run set", ["--check", "--run"], "0", "valgrind", 0, []),
+            ("the set from ZORIVEL_DEPS", ["--check"], "0", "lintian", 1, ["lintian"]),
+        ]:
+            with self.subTest(what):
+                cache = Cache(self)
+                for name, text in (("dpkg-query", FAKE_DPKG_QUERY), ("apt-get", FAKE_RECORDER),
+                                   ("sudo", FAKE_RECORDER), ("id", "#!/bin/sh\necho %s\n" % uid)):
+                    with open(os.path.join(cache.bin, name), "w") as f:
+                        f.write(text)
+                    os.chmod(os.path.join(cache.bin, name), 0o755)
+                log = os.path.join(cache.tmp.name, "ran.log")
+                run = cache.run(*args, script=os.path.join(SOURCE, "scripts", "deps.sh"),
+                                FAKE_MISSING=absent, FAKE_LOG=log, ZORIVEL_DEPS="test")
+                self.assertEqual((run.returncode, run.stdout.splitlines()), (status, listed), run.stderr)
+                self.assertEqual(run.stderr, "")
+                self.assertFalse(os.path.exists(log), "deps.sh --check ran apt-get or sudo")
+
+
 if __name__ == "__main__":
-    unittest.main(verbosity=2)
+    skip.main()
