@@ -8,7 +8,11 @@ also runs the Windows suite). The two builds' files must be byte-identical,
 and no binary in them may name a folder of its build: the clone, HOME, the
 cache folder or a temporary build folder in it.
 
-    two_clones.py SCRATCH      (bash .ci/run runs it)
+    two_clones.py [--windows-built] SCRATCH      (bash .ci/run runs it)
+
+--windows-built: this checkout's Windows archive is the one that
+scripts/cross.sh has just built and tested here (as .ci/run does before), so
+only the new clone builds one.
 
 SCRATCH is emptied and holds the new clone and both builds' packages;
 ZORIVEL_JOBS (default 2) is each build's parallel jobs. The new clone's cache
@@ -61,14 +65,15 @@ class Clone:
             raise RuntimeError("%s failed with status %d (log: %s)" % (what, run.returncode, self.log))
         return run.stdout
 
-    def build(self, package_options):
+    def build(self, package_options, windows_built):
         try:
             os.makedirs(self.top)
             if self.new:
                 os.makedirs(self.home)
                 subprocess.run(["git", "clone", "-q", "--no-hardlinks", SOURCE, self.path], check=True)
             self.step("package.sh", ["bash", "scripts/package.sh"] + package_options + [self.out])
-            self.step("cross.sh " + WINDOWS, ["bash", "scripts/cross.sh", WINDOWS])
+            if self.new or not windows_built:
+                self.step("cross.sh " + WINDOWS, ["bash", "scripts/cross.sh", WINDOWS])
             for folder in (self.out, os.path.join(self.path, "build-" + WINDOWS)):
                 for name in os.listdir(folder):
                     if name.endswith((".deb", ".tar.gz", ".zip")):
@@ -118,7 +123,14 @@ def build_paths(clone, name, data):
 
 
 def main():
-    scratch = os.path.abspath(sys.argv[1])
+    args = sys.argv[1:]
+    windows_built = args[:1] == ["--windows-built"]
+    if windows_built:
+        args = args[1:]
+    if len(args) != 1:
+        print("usage: two_clones.py [--windows-built] SCRATCH", file=sys.stderr)
+        return 2
+    scratch = os.path.abspath(args[0])
     shutil.rmtree(scratch, ignore_errors=True)
     os.makedirs(scratch)
     # A folder with a space cannot hold a GnuCOBOL prefix: the second HOME
@@ -129,7 +141,7 @@ def main():
     # Debian packages of two builds too.
     debs = subprocess.run(["dpkg-checkbuilddeps"], cwd=SOURCE, capture_output=True).returncode == 0
     options = [] if debs else ["--archive"]
-    threads = [threading.Thread(target=c.build, args=(options,)) for c in clones]
+    threads = [threading.Thread(target=c.build, args=(options, windows_built)) for c in clones]
     for t in threads:
         t.start()
     for t in threads:
