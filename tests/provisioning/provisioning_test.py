@@ -18,7 +18,6 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import threading
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
@@ -108,7 +107,8 @@ class Cache:
         os.chmod(script, 0o755)
         self.system = True
 
-    def run(self, *args, script=GNUCOBOL_SH, cwd=None, unset=(), **env):
+    def environment(self, unset=(), **env):
+        """The environment of a run of the scripts in this cache."""
         environment = dict(os.environ, ZORIVEL_CACHE=self.path, ZORIVEL_MIRROR=CLOSED_MIRROR,
                            PATH=self.bin + os.pathsep + os.environ["PATH"])
         environment.pop("ZORIVEL_IGNORE_SYSTEM_GNUCOBOL", None)
@@ -117,7 +117,10 @@ class Cache:
         environment.update(env)
         for name in unset:
             environment.pop(name, None)
-        return subprocess.run(["bash", script, *args], env=environment, cwd=cwd,
+        return environment
+
+    def run(self, *args, script=GNUCOBOL_SH, cwd=None, unset=(), **env):
+        return subprocess.run(["bash", script, *args], env=self.environment(unset, **env), cwd=cwd,
                               capture_output=True, text=True, timeout=120)
 
     def hold(self, relative, lockf=False):
@@ -194,12 +197,24 @@ class Lock(unittest.TestCase):
     def test_the_waiting_run_goes_on_when_the_lock_is_released(self):
         cache = Cache(self)
         fd = cache.hold(".lock")
-        threading.Timer(1.0, os.close, [fd]).start()
-        run = cache.run(ZORIVEL_LOCK_TIMEOUT="60")
-        self.assertIn("waiting for another run that uses the cache folder", run.stderr)
+        # The lock is given up once the run says that it waits, however
+        # long the run takes to get there on a loaded machine.
+        run = subprocess.Popen(["bash", GNUCOBOL_SH], env=cache.environment(ZORIVEL_LOCK_TIMEOUT="60"),
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        stderr = []
+        for line in run.stderr:
+            stderr.append(line)
+            if "waiting for another run that uses the cache folder" in line:
+                break
+        os.close(fd)
+        stderr += run.stderr.readlines()
+        stdout = run.stdout.read()
+        run.wait(timeout=120)
+        stderr = "".join(stderr)
+        self.assertIn("waiting for another run that uses the cache folder", stderr)
         # Past the lock it fetches, which the closed mirror stops.
-        self.assertIn("fetching the trixie source of gnucobol3", run.stderr)
-        self.assertEqual(run.returncode, 1)
+        self.assertIn("fetching the trixie source of gnucobol3", stderr)
+        self.assertEqual((run.returncode, stdout), (1, ""), stderr)
 
 
 class Leftovers(unittest.TestCase):
