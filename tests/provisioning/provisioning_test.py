@@ -199,17 +199,17 @@ class Lock(unittest.TestCase):
         fd = cache.hold(".lock")
         # The lock is given up once the run says that it waits, however
         # long the run takes to get there on a loaded machine.
-        run = subprocess.Popen(["bash", GNUCOBOL_SH], env=cache.environment(ZORIVEL_LOCK_TIMEOUT="60"),
-                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-        stderr = []
-        for line in run.stderr:
-            stderr.append(line)
-            if "waiting for another run that uses the cache folder" in line:
-                break
-        os.close(fd)
-        stderr += run.stderr.readlines()
-        stdout = run.stdout.read()
-        run.wait(timeout=120)
+        with subprocess.Popen(["bash", GNUCOBOL_SH], env=cache.environment(ZORIVEL_LOCK_TIMEOUT="60"),
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True) as run:
+            stderr = []
+            for line in run.stderr:
+                stderr.append(line)
+                if "waiting for another run that uses the cache folder" in line:
+                    break
+            os.close(fd)
+            stderr += run.stderr.readlines()
+            stdout = run.stdout.read()
+            run.wait(timeout=120)
         stderr = "".join(stderr)
         self.assertIn("waiting for another run that uses the cache folder", stderr)
         # Past the lock it fetches, which the closed mirror stops.
