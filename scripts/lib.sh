@@ -439,6 +439,16 @@ cob_flags_key() {
   printf 'CFLAGS=%s CPPFLAGS=%s LDFLAGS=%s %s\n' "$1" "$2" "$3" "${cob_configure[*]}"
 }
 
+# recipe_key FUNCTION...: the part of a prefix's key that says what its
+# build steps do (the sha256 of these functions' definitions as bash prints
+# them): a change of a step (a patch of the sources, a strip, a setting of
+# the release time) builds it again, as a change of a flag does.
+recipe_key() {
+  local sum
+  sum=$(declare -f "$@" | sha256sum)
+  printf 'recipe=%s\n' "${sum%% *}"
+}
+
 # ---- apt ----------------------------------------------------------------------
 # apt_mirror: the Debian mirror, ZORIVEL_MIRROR or the first Debian
 # repository of the system's apt configuration.

@@ -41,7 +41,7 @@ make_cob() {
 main() {
   check_settings
   [[ $# -eq 1 ]] || die "usage: target-gnucobol.sh TARGET"
-  local triple scripts gmp prefix cflags cppflags ldflags configure
+  local triple scripts gmp prefix cflags cppflags ldflags configure family recipe
   local -a packages
   triple=$(target_triple "$1")
   scripts=$(project_root)/scripts
@@ -53,8 +53,11 @@ main() {
   family cob_flags "$triple" "$gmp" cflags cppflags ldflags
   configure=$(family cob_configure "$triple")
   # GMP's stamp names the target's compiler: a new one builds both again.
+  family=$(target_family "$triple")
+  recipe=$(recipe_key make_cob autotools_configure release_epoch autotools_install shipped_config \
+    "${family}_cob_configured" "${family}_cob_staged")
   provide "$(cache_dir)" "$prefix" \
-    "$cob_sha256 $(cob_flags_key "$cflags" "$cppflags" "$ldflags")${configure:+ ${configure//$'\n'/ }} $(<"$gmp/.complete")" "" \
+    "$cob_sha256 $(cob_flags_key "$cflags" "$cppflags" "$ldflags")${configure:+ ${configure//$'\n'/ }} $recipe $(<"$gmp/.complete")" "" \
     make_cob "$(cache_dir)" "$triple" "$prefix" "$gmp" "$cflags" "$cppflags" "$ldflags"
 }
 
