@@ -747,6 +747,21 @@ windows_cob_configure() {
 }
 windows_cob_configured() {
   run - "giving the shipped libcob no build folder in $2/config.h" shipped_config "$2/config.h" "$3"
+  run - "linking libcob to GMP by a relative name in $2/libcob" gmp_by_relative_name "$2/libcob" "$3"
+}
+# gmp_by_relative_name LIBCOB-FOLDER GMP: libcob's link takes GMP's import
+# library as LIBCOB-FOLDER/import/libgmp.dll.a, a copy under a relative name.
+# ld's PE script orders the import tables by the import libraries' file
+# names (SORT(*)(.idata$2)): through the absolute name that libtool takes
+# from libgmp.la, GMP's imports came before KERNEL32's or after them as the
+# cache folder sorts against /usr, and libcob-4.dll differed between
+# caches. The name goes to the linker itself (-Wl,): libtool makes every
+# library name it handles absolute. Fails unless the Makefile links -lgmp.
+gmp_by_relative_name() {
+  local makefile=$1/Makefile
+  grep -q '^LIBCOB_LIBS = \(.* \)\?-lgmp\( \|$\)' "$makefile" || return 1
+  mkdir -p -- "$1/import" && cp -- "$2/lib/libgmp.dll.a" "$1/import/" &&
+    sed -i '/^LIBCOB_LIBS = /s# -lgmp\( \|$\)# -Wl,import/libgmp.dll.a\1#' "$makefile"
 }
 # shipped_config CONFIG-H GMP: CONFIG-H with the five definitions for
 # ZORIVEL_SHIPPED_LIBCOB; fails unless it has each of them.

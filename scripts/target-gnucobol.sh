@@ -55,7 +55,7 @@ main() {
   # GMP's stamp names the target's compiler: a new one builds both again.
   family=$(target_family "$triple")
   recipe=$(recipe_key make_cob autotools_configure release_epoch autotools_install shipped_config \
-    "${family}_cob_configured" "${family}_cob_staged")
+    gmp_by_relative_name "${family}_cob_configured" "${family}_cob_staged")
   provide "$(cache_dir)" "$prefix" \
     "$cob_sha256 $(cob_flags_key "$cflags" "$cppflags" "$ldflags")${configure:+ ${configure//$'\n'/ }} $recipe $(<"$gmp/.complete")" "" \
     make_cob "$(cache_dir)" "$triple" "$prefix" "$gmp" "$cflags" "$cppflags" "$ldflags"

@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
-"""Builds ZORIVEL.so twice with the same SOURCE_DATE_EPOCH, from two copies
-of the sources in folders of different names and lengths, one build folder
-inside its source folder and one outside, the second against a copy of the
-GnuCOBOL prefix in another folder (another user's cache folder; not for a
-system prefix), and checks that the two files are byte-identical and that
-the module record's build date reads as the runtime shows it: the day of the
-month without a pad ("Jun 2 2026", never "Jun  2 2026").
+"""Builds ZORIVEL.so and the installed inspector twice with the same
+SOURCE_DATE_EPOCH, from two copies of the sources in folders of different
+names and lengths, one build folder inside its source folder and one
+outside, the second against a copy of the GnuCOBOL prefix in another folder
+(another user's cache folder; not for a system prefix), and checks that each
+program's two files are byte-identical and that the module record's build
+date reads as the runtime shows it: the day of the month without a pad
+("Jun 2 2026", never "Jun  2 2026").
 
     check_reproducible.py <cmake> <source dir> <scratch dir> <build type>
                           <GnuCOBOL prefix> <C compiler> <C++ compiler>
@@ -34,17 +35,21 @@ def build(cmake, source, folder, build_type, prefix, cc, cxx, extra):
     for command in (
         [cmake, "-S", source, "-B", folder, "-DBUILD_TESTING=OFF", f"-DCMAKE_BUILD_TYPE={build_type}",
          f"-DGnuCOBOL_ROOT={prefix}", f"-DCMAKE_C_COMPILER={cc}", f"-DCMAKE_CXX_COMPILER={cxx}", *extra],
-        [cmake, "--build", folder, "--target", "ZORIVEL", "-j", str(os.cpu_count() or 2)],
+        [cmake, "--build", folder, "--target", "ZORIVEL", "zorivel-inspect-installed",
+         "-j", str(os.cpu_count() or 2)],
     ):
         run = subprocess.run(command, env=env, capture_output=True, text=True, check=False)
         if run.returncode != 0:
             sys.stderr.write(run.stdout[-3000:] + run.stderr[-3000:])
             raise SystemExit(f"check_reproducible: {' '.join(command)} failed")
-    # ZORIVEL.dll in a Windows build.
-    module = next(p for p in (os.path.join(folder, n) for n in ("ZORIVEL.so", "ZORIVEL.dll"))
-                  if os.path.exists(p))
-    with open(module, "rb") as f:
-        return f.read()
+    # The programs as named in a Linux build, or in a Windows one.
+    built = {}
+    for names in (("ZORIVEL.so", "ZORIVEL.dll"),
+                  ("tools/zorivel-inspect-installed", "tools/zorivel-inspect-installed.exe")):
+        path = next(p for p in (os.path.join(folder, n) for n in names) if os.path.exists(p))
+        with open(path, "rb") as f:
+            built[os.path.basename(path)] = f.read()
+    return built
 
 
 def main():
@@ -60,21 +65,27 @@ def main():
     first = build(cmake, one, os.path.join(one, "build"), build_type, prefix, cc, cxx, extra)
     second = build(cmake, two, os.path.join(scratch, "build two"), build_type, other_prefix, cc, cxx, extra)
     failures = []
-    if first != second:
-        at = next((i for i, (a, b) in enumerate(zip(first, second)) if a != b), min(len(first), len(second)))
-        failures.append(f"the two builds differ from byte {at} on (sizes {len(first)} and {len(second)})")
-    if DATE not in first:
-        shown = [first[i:i + 24] for i in range(len(first)) if first.startswith(b"Jun ", i)]
+    for name, one_file in first.items():
+        two_file = second[name]
+        if one_file != two_file:
+            at = next((i for i, (a, b) in enumerate(zip(one_file, two_file)) if a != b),
+                      min(len(one_file), len(two_file)))
+            failures.append(f"the two builds' {name} differ from byte {at} on "
+                            f"(sizes {len(one_file)} and {len(two_file)})")
+    module = next(iter(first.values()))
+    if DATE not in module:
+        shown = [module[i:i + 24] for i in range(len(module)) if module.startswith(b"Jun ", i)]
         failures.append(f"no module_formatted_date {DATE!r} in the module; found {shown}")
-    if b"Jun  2" in first:
+    if b"Jun  2" in module:
         failures.append("the build date pads the day of the month with a second space")
     for f in failures:
         print(f"check_reproducible: FAIL {f}")
     if failures:
         return 1
     shutil.rmtree(scratch, ignore_errors=True)
-    print(f"check_reproducible: builds from two source folders against {prefix} and {other_prefix} identical, "
-          f"{len(first)} bytes, date {DATE[:-1].decode()}")
+    sizes = ", ".join(f"{name} {len(data)} bytes" for name, data in first.items())
+    print(f"check_reproducible: builds from two source folders against {prefix} and {other_prefix} identical "
+          f"({sizes}), date {DATE[:-1].decode()}")
     return 0
 
 
