@@ -5,6 +5,7 @@
 #   bash scripts/cross.sh s390x                # IBM Z, big-endian
 #   bash scripts/cross.sh aarch64              # 64-bit arm
 #   bash scripts/cross.sh x86_64-w64-mingw32   # Windows x86_64, under wine
+#   bash scripts/cross.sh --build-only TARGET  # what is shipped, no suite
 #
 # A target is any cmake/toolchains/<triple>.cmake (a Linux one also by its
 # architecture alone); scripts/lib.sh says what the file's header names and
@@ -21,7 +22,10 @@
 #      CTest there, every target program under the emulator. The host build
 #      (./build, made when missing) provides the host's side of the
 #      byte-for-byte comparison. For Windows the build makes the archive a
-#      Windows shop installs (cmake/WindowsArchive.cmake).
+#      Windows shop installs (cmake/WindowsArchive.cmake). --build-only
+#      builds without the tests (BUILD_TESTING off), so with no host build
+#      and no run of the suite: the archive of another build folder, to
+#      compare (tests/provisioning/two_clones.py).
 #
 # Exit status 0 only when everything passed. Settings (environment):
 # ZORIVEL_CACHE, ZORIVEL_MIRROR, ZORIVEL_JOBS, ZORIVEL_LOCK_TIMEOUT (see
@@ -58,7 +62,9 @@ json_root() {
 
 main() {
   check_settings
-  [[ $# -eq 1 ]] || die "usage: cross.sh TARGET, one of: $(targets | tr '\n' ' ')"
+  local tests=ON
+  if [[ ${1:-} == --build-only ]]; then tests=OFF; shift; fi
+  [[ $# -eq 1 ]] || die "usage: cross.sh [--build-only] TARGET, TARGET one of: $(targets | tr '\n' ' ')"
   local triple root build host jobs cob gtest epoch
   local -a session
   triple=$(target_triple "$1")
@@ -67,8 +73,10 @@ main() {
   host=${ZORIVEL_BUILD:-$root/build}
   jobs=$(build_jobs)
   cob=$(bash "$root/scripts/target-gnucobol.sh" "$triple" | tail -n 1)
-  gtest=$(bash "$root/scripts/target-googletest.sh" "$triple" | tail -n 1)
-  host_build "$root" "$host"
+  if [[ $tests == ON ]]; then
+    gtest=$(bash "$root/scripts/target-googletest.sh" "$triple" | tail -n 1)
+    host_build "$root" "$host"
+  fi
   json_root "$build/nlohmann-json"
 
   # shellcheck disable=SC2064 # the triple, fixed now
@@ -85,9 +93,9 @@ main() {
   # Without the session's lock descriptor: nothing the suite starts keeps it.
   env "${session[@]}" cmake -S "$root" -B "$build" --toolchain "$(target_toolchain "$triple")" \
     -DZORIVEL_COB_PREFIX="$cob" -DCMAKE_FIND_ROOT_PATH="${gtest:+$gtest;}$build/nlohmann-json" \
-    -DZORIVEL_HOST_BUILD="$host" -DZORIVEL_BENCH=OFF -DZORIVEL_WERROR=ON >&2 8>&-
+    -DZORIVEL_HOST_BUILD="$host" -DZORIVEL_BENCH=OFF -DZORIVEL_WERROR=ON -DBUILD_TESTING="$tests" >&2 8>&-
   env "${session[@]}" cmake --build "$build" -j "$jobs" >&2 8>&-
-  env "${session[@]}" ctest --test-dir "$build" --output-on-failure -j "$jobs" 8>&-
+  [[ $tests == OFF ]] || env "${session[@]}" ctest --test-dir "$build" --output-on-failure -j "$jobs" 8>&-
   local archive
   for archive in "$build"/ZORIVEL-*-windows-*.zip; do
     [[ ! -e $archive ]] || say "the Windows archive: $archive"

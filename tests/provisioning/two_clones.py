@@ -3,10 +3,11 @@
 with this HOME and its cache folder, and in a new clone of its HEAD with a
 HOME and so a cache folder of its own, at once: the Linux packages
 (scripts/package.sh; the Debian packages only where their Build-Depends are
-met, else the archive alone) and the Windows archive (scripts/cross.sh, which
-also runs the Windows suite). The two builds' files must be byte-identical,
-and no binary in them may name a folder of its build: the clone, HOME, the
-cache folder or a temporary build folder in it.
+met, else the archive alone) and the Windows archive (scripts/cross.sh: here
+with the Windows suite unless --windows-built, in the new clone with
+--build-only, without the tests, as a shop builds it). The two builds' files
+must be byte-identical, and no binary in them may name a folder of its
+build: the clone, HOME, the cache folder or a temporary build folder in it.
 
     two_clones.py [--windows-built] SCRATCH      (bash .ci/run runs it)
 
@@ -72,7 +73,9 @@ class Clone:
                 os.makedirs(self.home)
                 subprocess.run(["git", "clone", "-q", "--no-hardlinks", SOURCE, self.path], check=True)
             self.step("package.sh", ["bash", "scripts/package.sh"] + package_options + [self.out])
-            if self.new or not windows_built:
+            if self.new:
+                self.step("cross.sh " + WINDOWS, ["bash", "scripts/cross.sh", "--build-only", WINDOWS])
+            elif not windows_built:
                 self.step("cross.sh " + WINDOWS, ["bash", "scripts/cross.sh", WINDOWS])
             for folder in (self.out, os.path.join(self.path, "build-" + WINDOWS)):
                 for name in os.listdir(folder):
