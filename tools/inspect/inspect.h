@@ -109,6 +109,14 @@ enum ExitCode {
   exit_call_failed,
 };
 
+// Why a run ends early: the exit code and a message (escaped when shown).
+// A step that can fail returns one, which is true when it failed.
+struct Failure {
+  int code = exit_ok;
+  std::string message;
+  explicit operator bool() const { return code != exit_ok; }
+};
+
 struct OptionDoc {
   const char *long_name;
   char short_name;    // 0 for none
@@ -125,29 +133,22 @@ extern const char *const help_description;
 
 // Why the runtime cannot use folder as a module's folder, or empty.
 std::string folder_problem(std::string_view folder);
-// On a usage error returns nothing and sets error.
-std::optional<Options> parse_options(int argc, char **argv, std::string &error);
+// Options from the command line, or a usage error.
+Failure parse_options(int argc, char **argv, Options &options);
 // The --help text, with the folder searched when nothing names one (empty:
 // none, the program cannot tell its own folder).
 std::string usage(const std::string &module_folder);
-
-// Why a run ends early: the exit code and a message (escaped when shown).
-struct Failure {
-  int code = 0;
-  std::string message;
-};
 
 // Calls ZORIVEL through the runtime as native code does, outside any COBOL
 // program, with a 4-byte parameter, and copies the area into area. The
 // module is looked for in module_dir when given, else in each folder of
 // COB_LIBRARY_PATH, else in default_folder (none when it is empty). The
-// module's standard output is kept in the outcome, up to a bound; the
+// module's standard output is kept in outcome, up to a bound; the
 // runtime's standard error is shown escaped. Fails before the runtime
 // starts when it is outside the supported range or its settings are more
 // than it handles.
-std::optional<CallOutcome> call_module(const std::optional<std::string> &module_dir,
-                                       const std::string &default_folder, int argc, char **argv,
-                                       Area &area, Failure &failure);
+Failure call_module(const std::optional<std::string> &module_dir, const std::string &default_folder, int argc,
+                    char **argv, Area &area, CallOutcome &outcome);
 
 }  // namespace zorivel::inspect
 
@@ -199,10 +200,10 @@ class SetAside {
 // Reads the image at path into area, in constant memory: at most one byte
 // more than an area, of a file, pipe or device alike; a FIFO with no writer
 // is an error at once.
-bool read_image(const std::string &path, Area &area, std::string &error);
+Failure read_image(const std::string &path, Area &area);
 // Writes area to a new file at path: a name that exists, of any kind, is
 // refused and left as it is; a failed write removes the file it made.
-bool write_image(const std::string &path, const Area &area, std::string &error);
+Failure write_image(const std::string &path, const Area &area);
 
 }  // namespace zorivel::inspect::sys
 

@@ -48,11 +48,11 @@ void at_exit() {
   std::_Exit(starting ? exit_runtime_settings : exit_call_failed);
 }
 
-// The first folder's ZORIVEL resolved by the runtime, or nothing with
-// failure set. A file there that is not a regular file (a FIFO would hang
+// The first folder's ZORIVEL resolved by the runtime, into entry and the
+// file's path. A file there that is not a regular file (a FIFO would hang
 // the loader), or that cannot be loaded, ends the search, as it ends a
 // CALL's.
-void *resolve(const std::vector<std::string> &folders, std::string &path, Failure &failure) {
+Failure resolve(const std::vector<std::string> &folders, void *&entry, std::string &path) {
   std::string searched;
   for (const std::string &folder : folders) {
     // A name with a folder is looked for there alone: no separator splits it.
@@ -65,83 +65,73 @@ void *resolve(const std::vector<std::string> &folders, std::string &path, Failur
       continue;
     }
     const bool regular = type == std::filesystem::file_type::regular;
-    if (void *entry = regular ? cob_resolve_cobol(name.c_str(), 0, 0) : nullptr) {
+    if ((entry = regular ? cob_resolve_cobol(name.c_str(), 0, 0) : nullptr) != nullptr) {
       path = file;
-      return entry;
+      return {};
     }
     // The loader's reason, which the runtime gives only in its warning.
     std::string why = !regular ? (unknown ? unknown.message() : "not a regular file") : sys::load_failure(file);
     if (regular) why.append(why.empty() ? "" : "; ").append("libcob: ").append(cob_resolve_error());
-    failure = {exit_module_not_found, std::string("cannot load '").append(file).append("': ").append(why)};
-    return nullptr;
+    return {exit_module_not_found, std::string("cannot load '").append(file).append("': ").append(why)};
   }
-  failure = {exit_module_not_found, module_file + " not found; searched: " + searched};
-  return nullptr;
+  return {exit_module_not_found, module_file + " not found; searched: " + searched};
 }
 
 // The version of the libcob the process runs with (not the one it was
-// built against), or nothing outside cmake/gnucobol-range.txt's range.
-std::optional<std::string> runtime_version(Failure &failure) {
+// built against), into text; one outside cmake/gnucobol-range.txt's range
+// is a failure.
+Failure runtime_version(std::string &text) {
   int major = 0, minor = 0, patch = 0;
   // With a major of 0 it compares nothing and only reports the version.
   set_libcob_version(&major, &minor, &patch);
-  std::string text = std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(patch);
+  text = std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(patch);
   const int release = major * 10000 + minor * 100 + patch;
-  if (release >= ZORIVEL_COB_MIN_RELEASE && release < ZORIVEL_COB_BELOW_RELEASE) return text;
-  failure = {exit_runtime_unsupported, "the libcob runtime in use is " + text +
-                                           (release < ZORIVEL_COB_MIN_RELEASE
-                                                ? ", older than " ZORIVEL_COB_MIN ", which ZORIVEL needs"
-                                                : ", of the " ZORIVEL_COB_BELOW " line or later, which ZORIVEL does "
-                                                  "not support (it needs " ZORIVEL_COB_MIN " up to " ZORIVEL_COB_BELOW ")")};
-  return std::nullopt;
+  if (release >= ZORIVEL_COB_MIN_RELEASE && release < ZORIVEL_COB_BELOW_RELEASE) return {};
+  return {exit_runtime_unsupported, "the libcob runtime in use is " + text +
+                                        (release < ZORIVEL_COB_MIN_RELEASE
+                                             ? ", older than " ZORIVEL_COB_MIN ", which ZORIVEL needs"
+                                             : ", of the " ZORIVEL_COB_BELOW " line or later, which ZORIVEL does "
+                                               "not support (it needs " ZORIVEL_COB_MIN " up to " ZORIVEL_COB_BELOW ")")};
 }
 
 // The folders to search, in order; a COB_LIBRARY_PATH with a folder the
-// runtime cannot use, or a COB_PRE_LOAD, gives nothing.
-std::optional<std::vector<std::string>> module_folders(const std::optional<std::string> &module_dir,
-                                                       const std::string &default_folder,
-                                                       Failure &failure) {
+// runtime cannot use, or a COB_PRE_LOAD, is a failure.
+Failure module_folders(const std::optional<std::string> &module_dir, const std::string &default_folder,
+                       std::vector<std::string> &folders) {
   // The runtime would load those modules as it starts, and a ZORIVEL among
   // them would be the one called and checked against.
-  if (const char *preload = std::getenv("COB_PRE_LOAD"); preload != nullptr && *preload != 0) {
-    failure = {exit_runtime_settings, "COB_PRE_LOAD is set: the runtime would load its modules first and could "
-                                      "call another ZORIVEL; run with it unset"};
-    return std::nullopt;
+  if (const char *preload = std::getenv("COB_PRE_LOAD"); preload != nullptr && *preload != 0)
+    return {exit_runtime_settings, "COB_PRE_LOAD is set: the runtime would load its modules first and could "
+                                   "call another ZORIVEL; run with it unset"};
+  if (module_dir) {
+    folders.push_back(*module_dir);
+    return {};
   }
-  if (module_dir) return std::vector{*module_dir};
   const char *setting = std::getenv("COB_LIBRARY_PATH");
   std::string_view rest = setting != nullptr ? setting : "";
-  std::vector<std::string> folders;
   while (!rest.empty()) {
     const size_t end = std::min(rest.find(sys::folder_separator), rest.size());
     const std::string folder(rest.substr(0, end));
     rest.remove_prefix(std::min(end + 1, rest.size()));
     if (folder.empty()) continue;
-    if (const std::string problem = folder_problem(folder); !problem.empty()) {
-      failure = {exit_runtime_settings,
-                 std::string("COB_LIBRARY_PATH folder '").append(folder).append("': ").append(problem)};
-      return std::nullopt;
-    }
+    if (const std::string problem = folder_problem(folder); !problem.empty())
+      return {exit_runtime_settings,
+              std::string("COB_LIBRARY_PATH folder '").append(folder).append("': ").append(problem)};
     folders.push_back(folder);
   }
   if (folders.empty() && !default_folder.empty()) folders.push_back(default_folder);
-  if (!folders.empty()) return folders;
-  failure = {exit_module_not_found, "the folder of this program cannot be told, so there is no default folder "
-                                    "for " + module_file + ": name one with --module-dir"};
-  return std::nullopt;
+  if (!folders.empty()) return {};
+  return {exit_module_not_found, "the folder of this program cannot be told, so there is no default folder "
+                                 "for " + module_file + ": name one with --module-dir"};
 }
 
 }  // namespace
 
-std::optional<CallOutcome> call_module(const std::optional<std::string> &module_dir,
-                                       const std::string &default_folder, int argc, char **argv,
-                                       Area &area, Failure &failure) {
-  CallOutcome outcome;
-  const auto folders = module_folders(module_dir, default_folder, failure);
-  if (!folders) return std::nullopt;
-  const auto version = runtime_version(failure);
-  if (!version) return std::nullopt;
-  outcome.runtime_version = *version;
+Failure call_module(const std::optional<std::string> &module_dir, const std::string &default_folder, int argc,
+                    char **argv, Area &area, CallOutcome &outcome) {
+  std::vector<std::string> folders;
+  if (Failure failed = module_folders(module_dir, default_folder, folders)) return failed;
+  if (Failure failed = runtime_version(outcome.runtime_version)) return failed;
   // Its warnings would only repeat, less exactly, what the inspector says.
   sys::set_environment("COB_DISABLE_WARNINGS", "1");
   // Every resolve names its folder, so the runtime needs no search path of
@@ -149,10 +139,8 @@ std::optional<CallOutcome> call_module(const std::optional<std::string> &module_
   // too) into an 8 KiB buffer on its stack, cannot overrun that buffer.
   sys::set_environment("COB_LIBRARY_PATH", nullptr);
   static const bool registered = std::atexit(at_exit) == 0;
-  if (std::fflush(stdout) != 0) {
-    failure = {exit_output, std::string("cannot flush standard output before the call: ") + std::strerror(errno)};
-    return std::nullopt;
-  }
+  if (std::fflush(stdout) != 0)
+    return {exit_output, std::string("cannot flush standard output before the call: ") + std::strerror(errno)};
   // One descriptor more is kept for the loader until the resolve: too few
   // descriptors end the run here, not as a module that cannot be loaded.
   int spare = sys::duplicate(sys::standard_output);
@@ -161,17 +149,18 @@ std::optional<CallOutcome> call_module(const std::optional<std::string> &module_
                    (!registered || !sys::descriptor_open(sys::standard_error) ||
                     aside.emplace(sys::standard_error, module_output_max).ok());
   if (!set) {
-    failure = {exit_output, std::string("cannot set standard output and error aside during the call: ") +
-                                std::strerror(errno)};
+    Failure failed{exit_output,
+                   std::string("cannot set standard output and error aside during the call: ") + std::strerror(errno)};
     if (spare >= 0) sys::release(spare);
-    return std::nullopt;
+    return failed;
   }
   running = {aside ? &*aside : nullptr, registered ? Stage::starting : Stage::idle};
   cob_init(argc, argv);
   if (registered) running.stage = Stage::calling;
   sys::release(spare);
-  void *resolved = resolve(*folders, outcome.module_path, failure);
-  if (resolved != nullptr) {
+  void *resolved = nullptr;
+  Failure failed = resolve(folders, resolved, outcome.module_path);
+  if (!failed) {
     // A value the module must overwrite, so an unwritten result word shows.
     outcome.result_bytes = {0xDE, 0xAD, 0xBE, 0xEF};
     outcome.return_value = reinterpret_cast<int (*)(unsigned char *)>(resolved)(outcome.result_bytes.data());
@@ -182,15 +171,14 @@ std::optional<CallOutcome> call_module(const std::optional<std::string> &module_
   bool over = false;
   const bool kept = held->restore(outcome.output, over) && (flushed || over);
   if (over)
-    failure = {exit_call_failed, "the module wrote more than " + std::to_string(module_output_max) +
-                                     " bytes to standard output during the call"};
+    failed = {exit_call_failed, "the module wrote more than " + std::to_string(module_output_max) +
+                                    " bytes to standard output during the call"};
   else if (!kept)
-    failure = {exit_output, std::string("cannot keep the module's output: ") + std::strerror(errno)};
+    failed = {exit_output, std::string("cannot keep the module's output: ") + std::strerror(errno)};
   cob_tidy();
   running.stage = Stage::idle;
   show_runtime_errors();
-  if (resolved == nullptr || !kept || over) return std::nullopt;
-  return outcome;
+  return failed;
 }
 
 }  // namespace zorivel::inspect

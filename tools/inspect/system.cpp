@@ -195,7 +195,7 @@ bool SetAside::restore(std::string &text, bool &over) {
   return back && got >= 0;
 }
 
-bool read_image(const std::string &path, Area &area, std::string &error) {
+Failure read_image(const std::string &path, Area &area) {
   const std::string name = "image '" + path + "'";
   const int fd = open_image(path);
   unsigned char bytes[ZORIVEL_AREA_SIZE + 1];
@@ -203,18 +203,17 @@ bool read_image(const std::string &path, Area &area, std::string &error) {
   const std::string failure = got < 0 ? std::strerror(errno) : "";
   if (fd >= 0) close(fd);
   std::error_code unknown;
-  if (got < 0)
-    error = "cannot read " + name + ": " + failure;
-  else if (got == 0 && std::filesystem::is_fifo(path, unknown))
-    error = "cannot read " + name + ": no process writes to it";
-  else if (got != static_cast<long>(area.size()))
-    error = name + (got > 577 ? " is longer than 577 bytes" : " is " + std::to_string(got) + " bytes long, not 577");
-  else
-    std::memcpy(area.data(), bytes, area.size());
-  return error.empty();
+  if (got < 0) return {exit_image_file, "cannot read " + name + ": " + failure};
+  if (got == 0 && std::filesystem::is_fifo(path, unknown))
+    return {exit_image_file, "cannot read " + name + ": no process writes to it"};
+  if (got != static_cast<long>(area.size()))
+    return {exit_image_file,
+            name + (got > 577 ? " is longer than 577 bytes" : " is " + std::to_string(got) + " bytes long, not 577")};
+  std::memcpy(area.data(), bytes, area.size());
+  return {};
 }
 
-bool write_image(const std::string &path, const Area &area, std::string &error) {
+Failure write_image(const std::string &path, const Area &area) {
   const std::string name = "dump '" + path + "'";
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | open_flags, 0666);
   struct stat st {};
@@ -225,13 +224,13 @@ bool write_image(const std::string &path, const Area &area, std::string &error) 
   } else if (fd >= 0) {
     const bool whole = transfer(fd, const_cast<unsigned char *>(area.data()), area.size(), true) == 577;
     const int cause = whole ? 0 : errno != 0 ? errno : EIO;
-    if (close(fd) == 0 && whole) return true;
+    if (close(fd) == 0 && whole) return {};
     std::remove(path.c_str());
     errno = cause != 0 ? cause : errno;
   }
-  error = errno == EEXIST ? name + " exists: remove it first, or write the image to standard output with --format raw"
-                          : "cannot write " + name + ": " + std::strerror(errno);
-  return false;
+  return {exit_image_file, errno == EEXIST
+                               ? name + " exists: remove it first, or write the image to standard output with --format raw"
+                               : "cannot write " + name + ": " + std::strerror(errno)};
 }
 
 }  // namespace zorivel::inspect::sys
