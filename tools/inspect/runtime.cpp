@@ -48,11 +48,11 @@ void at_exit() {
   std::_Exit(starting ? exit_runtime_settings : exit_call_failed);
 }
 
-// The first folder's ZORIVEL resolved by the runtime, into entry and the
-// file's path. A file there that is not a regular file (a FIFO would hang
-// the loader), or that cannot be loaded, ends the search, as it ends a
-// CALL's.
-Failure resolve(const std::vector<std::string> &folders, void *&entry, std::string &path) {
+// Calls the first folder's ZORIVEL, resolved by the runtime, and copies
+// the area into area. A file there that is not a regular file (a FIFO
+// would hang the loader), or that cannot be loaded, ends the search, as it
+// ends a CALL's.
+Failure call(const std::vector<std::string> &folders, Area &area, CallOutcome &outcome) {
   std::string searched;
   for (const std::string &folder : folders) {
     // A name with a folder is looked for there alone: no separator splits it.
@@ -65,14 +65,20 @@ Failure resolve(const std::vector<std::string> &folders, void *&entry, std::stri
       continue;
     }
     const bool regular = type == std::filesystem::file_type::regular;
-    if ((entry = regular ? cob_resolve_cobol(name.c_str(), 0, 0) : nullptr) != nullptr) {
-      path = file;
-      return {};
+    void *entry = regular ? cob_resolve_cobol(name.c_str(), 0, 0) : nullptr;
+    if (entry == nullptr) {
+      // The loader's reason, which the runtime gives only in its warning.
+      std::string why = !regular ? (unknown ? unknown.message() : "not a regular file") : sys::load_failure(file);
+      if (regular) why.append(why.empty() ? "" : "; ").append("libcob: ").append(cob_resolve_error());
+      return {exit_module_not_found, std::string("cannot load '").append(file).append("': ").append(why)};
     }
-    // The loader's reason, which the runtime gives only in its warning.
-    std::string why = !regular ? (unknown ? unknown.message() : "not a regular file") : sys::load_failure(file);
-    if (regular) why.append(why.empty() ? "" : "; ").append("libcob: ").append(cob_resolve_error());
-    return {exit_module_not_found, std::string("cannot load '").append(file).append("': ").append(why)};
+    // A value the module must overwrite, so an unwritten result word shows.
+    outcome.result_bytes = {0xDE, 0xAD, 0xBE, 0xEF};
+    outcome.return_value = reinterpret_cast<int (*)(unsigned char *)>(entry)(outcome.result_bytes.data());
+    std::memcpy(area.data(), cob_external_addr(ZORIVEL_AREA_NAME, ZORIVEL_AREA_SIZE), area.size());
+    const std::string loaded = sys::file_of(entry);
+    outcome.module_path = loaded.empty() ? file : loaded;
+    return {};
   }
   return {exit_module_not_found, module_file + " not found; searched: " + searched};
 }
@@ -158,15 +164,7 @@ Failure call_module(const std::optional<std::string> &module_dir, const std::str
   cob_init(argc, argv);
   if (registered) running.stage = Stage::calling;
   sys::release(spare);
-  void *resolved = nullptr;
-  Failure failed = resolve(folders, resolved, outcome.module_path);
-  if (!failed) {
-    // A value the module must overwrite, so an unwritten result word shows.
-    outcome.result_bytes = {0xDE, 0xAD, 0xBE, 0xEF};
-    outcome.return_value = reinterpret_cast<int (*)(unsigned char *)>(resolved)(outcome.result_bytes.data());
-    std::memcpy(area.data(), cob_external_addr(ZORIVEL_AREA_NAME, ZORIVEL_AREA_SIZE), area.size());
-    if (const std::string file = sys::file_of(resolved); !file.empty()) outcome.module_path = file;
-  }
+  Failure failed = call(folders, area, outcome);
   const bool flushed = std::fflush(stdout) == 0;
   bool over = false;
   const bool kept = held->restore(outcome.output, over) && (flushed || over);
