@@ -1,9 +1,9 @@
 #include "tools/inspect/inspect.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <span>
+#include <sstream>
 
 namespace zorivel::inspect {
 
@@ -89,11 +89,10 @@ std::string printable(std::string_view text, bool path) {
 }
 
 std::string printable_lines(std::string_view text) {
+  std::istringstream lines{std::string(text)};
   std::string out;
-  for (size_t start = 0, end; start < text.size(); start = end + 1) {
-    end = std::min(text.find('\n', start), text.size());
-    std::string_view line = text.substr(start, end - start);
-    if (line.ends_with('\r')) line.remove_suffix(1);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.ends_with('\r')) line.pop_back();
     out += printable(line) + "\n";
   }
   return out;

@@ -2,12 +2,12 @@
 
 #include <libcob.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <sstream>
 
 namespace zorivel::inspect {
 namespace {
@@ -114,11 +114,8 @@ Failure module_folders(const std::optional<std::string> &module_dir, const std::
     return {};
   }
   const char *setting = std::getenv("COB_LIBRARY_PATH");
-  std::string_view rest = setting != nullptr ? setting : "";
-  while (!rest.empty()) {
-    const size_t end = std::min(rest.find(sys::folder_separator), rest.size());
-    const std::string folder(rest.substr(0, end));
-    rest.remove_prefix(std::min(end + 1, rest.size()));
+  std::istringstream list(setting != nullptr ? setting : "");
+  for (std::string folder; std::getline(list, folder, sys::folder_separator);) {
     if (folder.empty()) continue;
     if (const std::string problem = folder_problem(folder); !problem.empty())
       return {exit_runtime_settings,
