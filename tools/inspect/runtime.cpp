@@ -19,11 +19,10 @@ constexpr size_t module_output_max = 64 * 1024;  // what the module may write du
 // The runtime's standard error, set aside while it runs, is shown also
 // when the runtime or the module ends the process (a configuration error
 // at the start, a module that calls exit): from at_exit, which then gives
-// the exit code.
-enum class Stage { idle, starting, calling };
+// the exit code of the stage it ended in.
 struct {
   sys::SetAside *errors = nullptr;
-  Stage stage = Stage::idle;
+  int exit_code = exit_ok;  // exit_ok: the runtime is not running
 } running;
 
 void show_runtime_errors() {
@@ -37,15 +36,14 @@ void show_runtime_errors() {
 }
 
 void at_exit() {
-  if (running.stage == Stage::idle) return;
-  const bool starting = running.stage == Stage::starting;
-  running.stage = Stage::idle;
+  if (running.exit_code == exit_ok) return;
   show_runtime_errors();
-  std::fputs(starting ? "zorivel-inspect: the libcob runtime did not start: its settings have an error\n"
-                      : "zorivel-inspect: the module or the libcob runtime ended the process during the call\n",
+  std::fputs(running.exit_code == exit_runtime_settings
+                 ? "zorivel-inspect: the libcob runtime did not start: its settings have an error\n"
+                 : "zorivel-inspect: the module or the libcob runtime ended the process during the call\n",
              stderr);
   std::fflush(stderr);
-  std::_Exit(starting ? exit_runtime_settings : exit_call_failed);
+  std::_Exit(running.exit_code);
 }
 
 // Calls the first folder's ZORIVEL, resolved by the runtime, and copies
@@ -141,15 +139,16 @@ Failure call_module(const std::optional<std::string> &module_dir, const std::str
   // its own; and COB_LIBRARY_PATH, which it would copy and expand (${NAME}
   // too) into an 8 KiB buffer on its stack, cannot overrun that buffer.
   sys::set_environment("COB_LIBRARY_PATH", nullptr);
-  static const bool registered = std::atexit(at_exit) == 0;
   if (std::fflush(stdout) != 0)
     return {exit_output, std::string("cannot flush standard output before the call: ") + std::strerror(errno)};
   // One descriptor more is kept for the loader until the resolve: too few
-  // descriptors end the run here, not as a module that cannot be loaded.
+  // descriptors end the run here, not as a module that cannot be loaded;
+  // and no stream is set aside that at_exit could not give back.
   int spare = sys::duplicate(sys::standard_output);
   std::optional<sys::SetAside> held, aside;
-  const bool set = spare >= 0 && held.emplace(sys::standard_output, module_output_max).ok() &&
-                   (!registered || !sys::descriptor_open(sys::standard_error) ||
+  const bool set = spare >= 0 && std::atexit(at_exit) == 0 &&
+                   held.emplace(sys::standard_output, module_output_max).ok() &&
+                   (!sys::descriptor_open(sys::standard_error) ||
                     aside.emplace(sys::standard_error, module_output_max).ok());
   if (!set) {
     Failure failed{exit_output,
@@ -157,9 +156,9 @@ Failure call_module(const std::optional<std::string> &module_dir, const std::str
     if (spare >= 0) sys::release(spare);
     return failed;
   }
-  running = {aside ? &*aside : nullptr, registered ? Stage::starting : Stage::idle};
+  running = {aside ? &*aside : nullptr, exit_runtime_settings};
   cob_init(argc, argv);
-  if (registered) running.stage = Stage::calling;
+  running.exit_code = exit_call_failed;
   sys::release(spare);
   Failure failed = call(folders, area, outcome);
   const bool flushed = std::fflush(stdout) == 0;
@@ -171,7 +170,7 @@ Failure call_module(const std::optional<std::string> &module_dir, const std::str
   else if (!kept)
     failed = {exit_output, std::string("cannot keep the module's output: ") + std::strerror(errno)};
   cob_tidy();
-  running.stage = Stage::idle;
+  running.exit_code = exit_ok;
   show_runtime_errors();
   return failed;
 }
