@@ -180,20 +180,20 @@ void release(int fd);
 
 // While it lives, what is written to descriptor fd goes to a scratch file
 // that may not hold more than twice keep bytes. restore puts fd back and
-// gives the first keep bytes written, over set when there were more; false,
-// with errno set, when either fails. ok() is false, with errno set, when fd
-// was not set aside.
+// gives what was written, cut after keep + 1 bytes (so that more than keep
+// shows); nothing, with errno set, when either fails. ok() is false, with
+// errno set, when fd was not set aside.
 class SetAside {
  public:
   SetAside(int fd, size_t keep);
   SetAside(const SetAside &) = delete;
   SetAside &operator=(const SetAside &) = delete;
-  ~SetAside();
+  ~SetAside() { restore(); }
   bool ok() const { return saved_ >= 0; }
-  bool restore(std::string &text, bool &over);  // once; later calls do nothing
+  std::optional<std::string> restore();  // once; later calls give ""
 
  private:
-  int fd_, scratch_, saved_ = -1;
+  int fd_, saved_ = -1;
   size_t keep_;
 };
 

@@ -26,13 +26,11 @@ struct {
 } running;
 
 void show_runtime_errors() {
-  std::string text;
-  bool over = false;
   if (running.errors == nullptr) return;
-  running.errors->restore(text, over);
+  const std::string text = running.errors->restore().value_or("");
   running.errors = nullptr;
-  std::fputs((printable_lines(text) + (over ? "zorivel-inspect: the runtime's messages are cut short\n" : "")).c_str(),
-             stderr);
+  std::fputs(printable_lines(std::string_view(text).substr(0, module_output_max)).c_str(), stderr);
+  if (text.size() > module_output_max) std::fputs("zorivel-inspect: the runtime's messages are cut short\n", stderr);
 }
 
 void at_exit() {
@@ -161,14 +159,16 @@ Failure call_module(const std::optional<std::string> &module_dir, const std::str
   running.exit_code = exit_call_failed;
   sys::release(spare);
   Failure failed = call(folders, area, outcome);
+  // A flush that fails because the module wrote too much is that fault.
   const bool flushed = std::fflush(stdout) == 0;
-  bool over = false;
-  const bool kept = held->restore(outcome.output, over) && (flushed || over);
-  if (over)
+  const std::optional<std::string> output = held->restore();
+  if (output && output->size() > module_output_max)
     failed = {exit_call_failed, "the module wrote more than " + std::to_string(module_output_max) +
                                     " bytes to standard output during the call"};
-  else if (!kept)
+  else if (!output || !flushed)
     failed = {exit_output, std::string("cannot keep the module's output: ") + std::strerror(errno)};
+  else
+    outcome.output = *output;
   cob_tidy();
   running.exit_code = exit_ok;
   show_runtime_errors();

@@ -158,41 +158,34 @@ static long transfer(int fd, unsigned char *data, size_t size, bool writing) {
   return static_cast<long>(done);
 }
 
-SetAside::SetAside(int fd, size_t keep) : fd_(fd), scratch_(scratch_file(keep)), keep_(keep) {
-  if (scratch_ >= 0) saved_ = duplicate(fd);
-  if (saved_ >= 0 && dup2(scratch_, fd) < 0) {
-    const int cause = errno;
-    close(saved_);
-    saved_ = -1;
-    errno = cause;
-  }
+SetAside::SetAside(int fd, size_t keep) : fd_(fd), keep_(keep) {
+  const int scratch = scratch_file(keep);
+  if (scratch >= 0) saved_ = duplicate(fd);
+  const bool set = saved_ >= 0 && dup2(scratch, fd) >= 0;
+  const int cause = errno;
+  if (scratch >= 0) close(scratch);  // fd is the scratch file now, if set
+  if (saved_ >= 0 && !set) close(saved_);
+  if (!set) saved_ = -1;
+  errno = cause;
 }
 
-SetAside::~SetAside() {
-  std::string ignored;
-  bool over;
-  restore(ignored, over);
-  if (scratch_ >= 0) close(scratch_);
-}
-
-bool SetAside::restore(std::string &text, bool &over) {
-  over = false;
-  if (saved_ < 0) return true;
-  const bool back = dup2(saved_, fd_) >= 0;
+std::optional<std::string> SetAside::restore() {
+  if (saved_ < 0) return std::string();
+  // Until fd is put back it is the scratch file, whose offset is what was written.
+  const long written = lseek(fd_, 0, SEEK_CUR);
+  std::string text(std::min(static_cast<size_t>(std::max(written, 0L)), keep_ + 1), '\0');
+  const long got = written >= 0 && lseek(fd_, 0, SEEK_SET) == 0
+                       ? transfer(fd_, reinterpret_cast<unsigned char *>(text.data()), text.size(), false)
+                       : -1;
   int cause = errno;
+  const bool back = dup2(saved_, fd_) >= 0;
+  if (!back) cause = errno;
   close(saved_);
   saved_ = -1;
-  // The scratch file shares its offset with fd: the offset is what was written.
-  const long written = lseek(scratch_, 0, SEEK_CUR);
-  over = written > static_cast<long>(keep_);
-  text.resize(std::min(static_cast<size_t>(std::max(written, 0L)), keep_));
-  const long got = written >= 0 && lseek(scratch_, 0, SEEK_SET) == 0
-                       ? transfer(scratch_, reinterpret_cast<unsigned char *>(text.data()), text.size(), false)
-                       : -1;
-  if (got < 0 && back) cause = errno;
-  text.resize(std::max(got, 0L));
   errno = cause;
-  return back && got >= 0;
+  if (!back || got < 0) return std::nullopt;
+  text.resize(static_cast<size_t>(got));
+  return text;
 }
 
 Failure read_image(const std::string &path, Area &area) {
