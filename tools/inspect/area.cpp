@@ -11,12 +11,7 @@ namespace {
 
 Field decode_field(const Area &area, const zorivel_field &layout, unsigned base, unsigned entry) {
   Field field{&layout, entry, base + layout.offset, area.data() + base + layout.offset};
-  if (layout.kind == ZORIVEL_BINARY) {
-    uint32_t bound = 1;
-    for (unsigned i = 0; i < layout.digits; ++i) bound *= 10;
-    field.number = zorivel_load_be(field.bytes, layout.width);
-    field.over_digits = field.number > bound - 1;
-  }
+  if (layout.kind == ZORIVEL_BINARY) field.number = zorivel_load_be(field.bytes, layout.width);
   return field;
 }
 

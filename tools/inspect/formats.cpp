@@ -42,9 +42,10 @@ std::string hex_bytes(const unsigned char *bytes, unsigned width) {
 }
 
 std::string hex_of(const Field &field) { return hex_bytes(field.bytes, field.layout->width); }
+// The bytes of a binary field allow more than its digit count may hold.
 std::string number(const Field &field) {
-  return std::to_string(field.number) +
-         (field.over_digits ? " (over " + std::to_string(field.layout->digits) + " digits)" : "");
+  const std::string decimal = std::to_string(field.number), digits = std::to_string(field.layout->digits);
+  return decimal + (decimal.size() > field.layout->digits ? " (over " + digits + " digits)" : "");
 }
 
 // The module's own line, escaped as every other text from outside (JSON
