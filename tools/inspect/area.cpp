@@ -10,9 +10,7 @@ namespace zorivel::inspect {
 namespace {
 
 Field decode_field(const Area &area, const zorivel_field &layout, unsigned base, unsigned entry) {
-  Field field{&layout, entry, base + layout.offset, area.data() + base + layout.offset};
-  if (layout.kind == ZORIVEL_BINARY) field.number = zorivel_load_be(field.bytes, layout.width);
-  return field;
+  return {&layout, entry, base + layout.offset, area.data() + base + layout.offset};
 }
 
 // Every entry of the table that fills item, whose entries have these fields.

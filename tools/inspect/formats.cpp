@@ -44,7 +44,7 @@ std::string hex_bytes(const unsigned char *bytes, unsigned width) {
 std::string hex_of(const Field &field) { return hex_bytes(field.bytes, field.layout->width); }
 // The bytes of a binary field allow more than its digit count may hold.
 std::string number(const Field &field) {
-  const std::string decimal = std::to_string(field.number), digits = std::to_string(field.layout->digits);
+  const std::string decimal = std::to_string(field.number()), digits = std::to_string(field.layout->digits);
   return decimal + (decimal.size() > field.layout->digits ? " (over " + digits + " digits)" : "");
 }
 
@@ -155,7 +155,7 @@ using Json = nlohmann::ordered_json;
 // Area bytes as a JSON string of one character per byte (U+0000 to
 // U+00FF), so that a field of any bytes reads back as the same bytes.
 Json value(const Field &field) {
-  if (field.layout->kind == ZORIVEL_BINARY) return field.number;
+  if (field.layout->kind == ZORIVEL_BINARY) return field.number();
   if (field.layout->kind == ZORIVEL_ZEROS) return hex_of(field);
   std::string utf8;
   for (const char c : field.text()) {

@@ -21,13 +21,13 @@ namespace zorivel::inspect {
 using Area = std::array<unsigned char, ZORIVEL_AREA_SIZE>;
 
 // One field. entry is its entry number in its table, from 1 (0 outside a
-// table); number is the value of a binary field.
+// table); number() is the value of a binary field.
 struct Field {
   const zorivel_field *layout;
   unsigned entry;
   unsigned offset;  // in the area
   const unsigned char *bytes;
-  uint32_t number = 0;
+  uint32_t number() const { return zorivel_load_be(bytes, layout->width); }
   std::string_view text() const { return {reinterpret_cast<const char *>(bytes), layout->width}; }
 };
 
