@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <sstream>
 
 namespace zorivel::inspect {
 
@@ -53,19 +54,16 @@ constexpr std::array<const char *, 9> exit_codes_table{
 // text's words in lines of at most width columns, each after indent but
 // the first.
 std::string wrapped(std::string_view text, size_t width, std::string_view indent) {
-  std::string out;
-  size_t column = 0;
-  while (!text.empty()) {
-    const std::string_view word = text.substr(0, text.find(' '));
-    text.remove_prefix(std::min(word.size() + 1, text.size()));
-    if (column > 0 && column + 1 + word.size() > width) {
-      out.append("\n").append(indent);
-      column = 0;
+  std::istringstream words{std::string(text)};
+  std::string out, line;
+  for (std::string word; words >> word;) {
+    if (!line.empty() && line.size() + 1 + word.size() > width) {
+      out.append(line).append("\n").append(indent);
+      line.clear();
     }
-    out.append(column > 0 ? " " : "").append(word);
-    column += (column > 0 ? 1 : 0) + word.size();
+    line.append(line.empty() ? "" : " ").append(word);
   }
-  return out;
+  return out + line;
 }
 
 Failure value_error(std::string_view name, std::string_view value) {
