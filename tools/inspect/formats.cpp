@@ -11,16 +11,17 @@ namespace {
 
 using Rows = std::vector<std::vector<std::string>>;
 
-// Rows as lines of columns after indent, two spaces apart, each column as
-// wide as its widest cell: right-aligned where align has 'r', else left.
-// Lines end at their last character that is not a space.
-std::string columns(const Rows &rows, std::string_view align, std::string_view indent) {
+// A title line, then rows as lines of columns two spaces apart, each
+// column as wide as its widest cell: right-aligned where align has 'r',
+// else left; indented under a title. Lines end at their last character
+// that is not a space.
+std::string section(const std::string &title, const Rows &rows, std::string_view align) {
   std::vector<size_t> widths(rows.front().size(), 0);
   for (const auto &row : rows)
     for (size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], row[i].size());
-  std::string out;
+  std::string out = title.empty() ? "" : title + "\n";
   for (const auto &row : rows) {
-    std::string line(indent);
+    std::string line(title.empty() ? "" : "   ");
     for (size_t i = 0; i < row.size(); ++i) {
       const std::string pad(widths[i] - row[i].size(), ' ');
       line += (i == 0 ? "" : "  ") + (align[i] == 'r' ? pad + row[i] : row[i] + pad);
@@ -58,10 +59,6 @@ std::string cell(const Field &field) {
   if (field.layout->kind == ZORIVEL_CHARACTERS) return printable(field.text());
   if (field.layout->kind == ZORIVEL_ZEROS) return hex_of(field);
   return number(field);
-}
-
-std::string section(const std::string &title, const Rows &rows, std::string_view align) {
-  return title + "\n" + columns(rows, align, "   ");
 }
 
 std::string named(const std::string &title, const std::vector<Field> &fields,
@@ -147,7 +144,7 @@ std::string render_hex(const Report &report) {
     for (const Field &field : fields_in_order(report.area))
       rows.push_back({std::to_string(field.offset), name(field), hex_of(field), decoded(field)});
   }
-  return module_line(report) + columns(rows, "rlllll", "");
+  return module_line(report) + section("", rows, "rlllll");
 }
 
 using Json = nlohmann::ordered_json;
