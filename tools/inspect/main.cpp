@@ -35,8 +35,7 @@ int fail(const Failure &failure) {
 // when any of them fails.
 int shown(const std::string &text, int code) {
   errno = 0;
-  const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
-  const bool flushed = written && std::fflush(stdout) == 0;
+  const bool flushed = std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
   const int saved = errno;
   if (std::fclose(stdout) == 0 && flushed) return code;
   const int cause = flushed ? errno : saved;
