@@ -155,12 +155,8 @@ namespace zorivel::inspect::sys {
 
 #ifdef _WIN32
 inline constexpr bool windows = true;  // '\' separates folders
-inline constexpr char folder_separator = ';';  // in COB_LIBRARY_PATH
-inline constexpr const char *module_suffix = ".dll";
 #else
 inline constexpr bool windows = false;
-inline constexpr char folder_separator = ':';
-inline constexpr const char *module_suffix = ".so";
 #endif
 inline constexpr int standard_output = 1, standard_error = 2;
 

@@ -13,7 +13,9 @@ namespace zorivel::inspect {
 namespace {
 
 const std::string module_name = "ZORIVEL";
-const std::string module_file = module_name + sys::module_suffix;
+const std::string module_suffix = sys::windows ? ".dll" : ".so";
+const std::string module_file = module_name + module_suffix;
+constexpr char folder_separator = sys::windows ? ';' : ':';  // in COB_LIBRARY_PATH
 constexpr size_t module_output_max = 64 * 1024;  // what the module may write during the call
 
 // The runtime's standard error, set aside while it runs, is shown also
@@ -53,7 +55,7 @@ Failure call(const std::vector<std::string> &folders, Area &area, CallOutcome &o
   for (const std::string &folder : folders) {
     // A name with a folder is looked for there alone: no separator splits it.
     const std::string name = std::string(folder).append("/").append(module_name);
-    const std::string file = name + sys::module_suffix;
+    const std::string file = name + module_suffix;
     std::error_code unknown;
     const std::filesystem::file_type type = std::filesystem::status(file, unknown).type();
     if (type == std::filesystem::file_type::not_found) {
@@ -111,7 +113,7 @@ Failure module_folders(const std::optional<std::string> &module_dir, const std::
   }
   const char *setting = std::getenv("COB_LIBRARY_PATH");
   std::istringstream list(setting != nullptr ? setting : "");
-  for (std::string folder; std::getline(list, folder, sys::folder_separator);) {
+  for (std::string folder; std::getline(list, folder, folder_separator);) {
     if (folder.empty()) continue;
     if (const std::string problem = folder_problem(folder); !problem.empty())
       return {exit_runtime_settings,
