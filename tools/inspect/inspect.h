@@ -140,11 +140,11 @@ std::string usage(const std::string &module_folder);
 // Calls ZORIVEL through the runtime as native code does, outside any COBOL
 // program, with a 4-byte parameter, and copies the area into area. The
 // module is looked for in module_dir when given, else in each folder of
-// COB_LIBRARY_PATH, else in default_folder (none when it is empty). The
-// module's standard output is kept in outcome, up to a bound; the
-// runtime's standard error is shown escaped. Fails before the runtime
-// starts when it is outside the supported range or its settings are more
-// than it handles.
+// COB_LIBRARY_PATH, else in default_folder (none when it is empty). What
+// the module writes to standard output (to which nothing is written before)
+// is kept in outcome, up to a bound; the runtime's standard error is shown
+// escaped. Fails before the runtime starts when it is outside the
+// supported range or its settings are more than it handles.
 Failure call_module(const std::optional<std::string> &module_dir, const std::string &default_folder, int argc,
                     char **argv, Area &area, CallOutcome &outcome);
 

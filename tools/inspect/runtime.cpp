@@ -139,8 +139,6 @@ Failure call_module(const std::optional<std::string> &module_dir, const std::str
   // its own; and COB_LIBRARY_PATH, which it would copy and expand (${NAME}
   // too) into an 8 KiB buffer on its stack, cannot overrun that buffer.
   sys::set_environment("COB_LIBRARY_PATH", nullptr);
-  if (std::fflush(stdout) != 0)
-    return {exit_output, std::string("cannot flush standard output before the call: ") + std::strerror(errno)};
   // One descriptor more is kept for the loader until the resolve: too few
   // descriptors end the run here, not as a module that cannot be loaded;
   // and no stream is set aside that at_exit could not give back.
