@@ -98,19 +98,9 @@ Failure runtime_version(std::string &text) {
                                                "not support (it needs " ZORIVEL_COB_MIN " up to " ZORIVEL_COB_BELOW ")")};
 }
 
-// The folders to search, in order; a COB_LIBRARY_PATH with a folder the
-// runtime cannot use, or a COB_PRE_LOAD, is a failure.
-Failure module_folders(const std::optional<std::string> &module_dir, const std::string &default_folder,
-                       std::vector<std::string> &folders) {
-  // The runtime would load those modules as it starts, and a ZORIVEL among
-  // them would be the one called and checked against.
-  if (const char *preload = std::getenv("COB_PRE_LOAD"); preload != nullptr && *preload != 0)
-    return {exit_runtime_settings, "COB_PRE_LOAD is set: the runtime would load its modules first and could "
-                                   "call another ZORIVEL; run with it unset"};
-  if (module_dir) {
-    folders.push_back(*module_dir);
-    return {};
-  }
+// The folders of COB_LIBRARY_PATH, in order, else default_folder; one the
+// runtime cannot use, or none at all, is a failure.
+Failure library_folders(const std::string &default_folder, std::vector<std::string> &folders) {
   const char *setting = std::getenv("COB_LIBRARY_PATH");
   std::istringstream list(setting != nullptr ? setting : "");
   for (std::string folder; std::getline(list, folder, folder_separator);) {
@@ -130,8 +120,16 @@ Failure module_folders(const std::optional<std::string> &module_dir, const std::
 
 Failure call_module(const std::optional<std::string> &module_dir, const std::string &default_folder, int argc,
                     char **argv, Area &area, CallOutcome &outcome) {
+  // The runtime would load those modules as it starts, and a ZORIVEL among
+  // them would be the one called and checked against.
+  if (const char *preload = std::getenv("COB_PRE_LOAD"); preload != nullptr && *preload != 0)
+    return {exit_runtime_settings, "COB_PRE_LOAD is set: the runtime would load its modules first and could "
+                                   "call another ZORIVEL; run with it unset"};
   std::vector<std::string> folders;
-  if (Failure failed = module_folders(module_dir, default_folder, folders)) return failed;
+  if (module_dir)
+    folders.push_back(*module_dir);
+  else if (Failure failed = library_folders(default_folder, folders))
+    return failed;
   if (Failure failed = runtime_version(outcome.runtime_version)) return failed;
   // Its warnings would only repeat, less exactly, what the inspector says.
   sys::set_environment("COB_DISABLE_WARNINGS", "1");
