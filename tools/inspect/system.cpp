@@ -57,11 +57,15 @@ bool descriptor_open(int fd) { return _get_osfhandle(fd) != -1; }
 void set_environment(const char *name, const char *value) { _putenv_s(name, value != nullptr ? value : ""); }
 int duplicate(int fd) { return _dup(fd); }
 
-std::string program_folder() {
-  char self[MAX_PATH];
-  const DWORD n = GetModuleFileNameA(nullptr, self, sizeof self);
-  return n == 0 || n == sizeof self ? "" : std::filesystem::path(std::string(self, n)).parent_path().string();
+// The file a module (null: the program) was loaded from, empty when it
+// cannot be told.
+static std::string loaded_file(HMODULE module) {
+  char file[MAX_PATH];
+  const DWORD n = GetModuleFileNameA(module, file, sizeof file);
+  return n == 0 || n == sizeof file ? std::string() : std::string(file, n);
 }
+
+std::string program_folder() { return std::filesystem::path(loaded_file(nullptr)).parent_path().string(); }
 
 std::string load_failure(const std::string &file) {
   if (HMODULE module = LoadLibraryA(file.c_str())) {
@@ -78,12 +82,8 @@ std::string load_failure(const std::string &file) {
 
 std::string file_of(const void *address) {
   HMODULE module = nullptr;
-  char file[MAX_PATH];
-  if (GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                         static_cast<LPCSTR>(address), &module) == 0)
-    return {};
-  const DWORD n = GetModuleFileNameA(module, file, sizeof file);
-  return n == 0 || n == sizeof file ? std::string() : std::string(file, n);
+  const DWORD flags = GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT;
+  return GetModuleHandleExA(flags, static_cast<LPCSTR>(address), &module) != 0 ? loaded_file(module) : "";
 }
 #else
 static constexpr int open_flags = O_CLOEXEC | O_NOCTTY;
