@@ -63,13 +63,12 @@ std::vector<Difference> differences(const AreaView &image, const AreaView &modul
 }
 
 std::string printable(std::string_view text, bool path) {
+  const std::string_view backslash = path && sys::windows ? "\\" : "\\\\";
   std::string out;
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
-    // sys::windows is fixed for each system, which cppcheck reads as a known condition.
-    // cppcheck-suppress knownConditionTrueFalse
-    if (byte == '\\' && !(path && sys::windows)) {
-      out += "\\\\";
+    if (byte == '\\') {
+      out += backslash;
     } else if (byte >= 0x20 && byte < 0x7F) {
       out += c;
     } else {
