@@ -121,9 +121,7 @@ std::string render_table(const Report &report) {
 std::string decoded(const Field &field) {
   if (field.layout->kind == ZORIVEL_CHARACTERS) return "\"" + printable(field.text()) + "\"";
   if (field.layout->kind == ZORIVEL_BINARY) return number(field);
-  const bool zeros = std::all_of(field.bytes, field.bytes + field.layout->width,
-                                 [](unsigned char b) { return b == 0; });
-  return zeros ? "zeros" : "not zeros";
+  return field.text().find_first_not_of('\0') == std::string_view::npos ? "zeros" : "not zeros";
 }
 
 // "plan-code(3)" for a field of entry 3; the plain name outside a table.
