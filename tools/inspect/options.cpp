@@ -11,8 +11,7 @@ namespace zorivel::inspect {
 namespace {
 
 const Format *format_named(std::string_view name) {
-  const auto found = std::find_if(formats().begin(), formats().end(),
-                                  [name](const Format &f) { return name == f.name; });
+  const auto found = std::ranges::find(formats(), name, &Format::name);
   return found == formats().end() ? nullptr : &*found;
 }
 
