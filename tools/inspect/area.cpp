@@ -1,7 +1,6 @@
 #include "tools/inspect/inspect.h"
 
 #include <cstdio>
-#include <cstring>
 #include <span>
 #include <sstream>
 
@@ -16,13 +15,10 @@ Field decode_field(const Area &area, const zorivel_field &layout, unsigned base,
 // Every entry of the table that fills item, whose entries have these fields.
 std::vector<Entry> decode_table(const Area &area, const zorivel_field &item,
                                 std::span<const zorivel_field> fields, unsigned entry_size) {
-  std::vector<Entry> table;
-  for (unsigned n = 1; n <= item.width / entry_size; ++n) {
-    Entry entry;
+  std::vector<Entry> table(item.width / entry_size);
+  for (unsigned n = 1; n <= table.size(); ++n)
     for (const zorivel_field &f : fields)
-      entry.push_back(decode_field(area, f, item.offset + entry_size * (n - 1), n));
-    table.push_back(std::move(entry));
-  }
+      table[n - 1].push_back(decode_field(area, f, item.offset + entry_size * (n - 1), n));
   return table;
 }
 
@@ -57,8 +53,7 @@ std::vector<Difference> differences(const AreaView &image, const AreaView &modul
   const std::vector<Field> ours = fields_in_order(image), theirs = fields_in_order(module);
   std::vector<Difference> found;
   for (size_t i = 0; i < ours.size(); ++i)
-    if (std::memcmp(ours[i].bytes, theirs[i].bytes, ours[i].layout->width) != 0)
-      found.push_back({ours[i], theirs[i]});
+    if (ours[i].text() != theirs[i].text()) found.push_back({ours[i], theirs[i]});
   return found;
 }
 
