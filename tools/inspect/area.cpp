@@ -57,20 +57,27 @@ std::vector<Difference> differences(const AreaView &image, const AreaView &modul
   return found;
 }
 
+std::string hex_bytes(const unsigned char *bytes, unsigned width) {
+  std::string out;
+  for (unsigned i = 0; i < width; ++i) {
+    char pair[4];
+    std::snprintf(pair, sizeof pair, i == 0 ? "%02X" : " %02X", bytes[i]);
+    out += pair;
+  }
+  return out;
+}
+
 std::string printable(std::string_view text, bool path) {
   const std::string_view backslash = path && sys::windows ? "\\" : "\\\\";
   std::string out;
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
-    if (byte == '\\') {
+    if (byte == '\\')
       out += backslash;
-    } else if (byte >= 0x20 && byte < 0x7F) {
+    else if (byte >= 0x20 && byte < 0x7F)
       out += c;
-    } else {
-      char escaped[5];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-      out += escaped;
-    }
+    else
+      out += "\\x" + hex_bytes(&byte, 1);
   }
   return out;
 }

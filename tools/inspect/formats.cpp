@@ -3,7 +3,6 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <cstdio>
 
 namespace zorivel::inspect {
 
@@ -27,17 +26,6 @@ std::string section(const std::string &title, const Rows &rows, std::string_view
       line += (i == 0 ? "" : "  ") + (align[i] == 'r' ? pad + row[i] : row[i] + pad);
     }
     out += line.erase(line.find_last_not_of(' ') + 1) + '\n';
-  }
-  return out;
-}
-
-// "00 0B B8": the bytes in upper-case hex, one space between them.
-std::string hex_bytes(const unsigned char *bytes, unsigned width) {
-  std::string out;
-  for (unsigned i = 0; i < width; ++i) {
-    char pair[4];
-    std::snprintf(pair, sizeof pair, i == 0 ? "%02X" : " %02X", bytes[i]);
-    out += pair;
   }
   return out;
 }

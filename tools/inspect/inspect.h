@@ -52,6 +52,8 @@ struct Difference {
 // The fields, in byte order, whose bytes differ between image and module.
 std::vector<Difference> differences(const AreaView &image, const AreaView &module);
 
+// "00 0B B8": the bytes in upper-case hex, one space between them.
+std::string hex_bytes(const unsigned char *bytes, unsigned width);
 // text with every byte outside printable ASCII written as \xNN, and a
 // backslash as \\, so that no byte can act as a terminal control; a path
 // or a message on Windows, where '\' separates folders, keeps it as it is.
