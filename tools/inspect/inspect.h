@@ -174,24 +174,14 @@ std::string file_of(const void *address);           // the loaded module's file 
 int duplicate(int fd);                              // not inherited; -1 with errno set
 void release(int fd);
 
-// While it lives, what is written to descriptor fd goes to a scratch file
-// that may not hold more than twice keep bytes. restore puts fd back and
-// gives what was written, cut after keep + 1 bytes (so that more than keep
-// shows); nothing, with errno set, when either fails. ok() is false, with
-// errno set, when fd was not set aside.
-class SetAside {
- public:
-  SetAside(int fd, size_t keep);
-  SetAside(const SetAside &) = delete;
-  SetAside &operator=(const SetAside &) = delete;
-  ~SetAside() { restore(); }
-  bool ok() const { return saved_ >= 0; }
-  std::optional<std::string> restore();  // once; later calls give ""
-
- private:
-  int fd_, saved_ = -1;
-  size_t keep_;
-};
+// Sends what is written to descriptor fd to a scratch file that may not
+// hold more than twice keep bytes; gives a descriptor of what fd was, for
+// take_back, or -1 with errno set.
+int set_aside(int fd, size_t keep);
+// Puts fd back as saved and gives what was written to it, cut after keep +
+// 1 bytes (so that more than keep shows); nothing, with errno set, when
+// either fails.
+std::optional<std::string> take_back(int fd, int saved, size_t keep);
 
 // Reads the image at path into area, in constant memory: at most one byte
 // more than an area, of a file, pipe or device alike; a FIFO with no writer

@@ -23,14 +23,14 @@ constexpr size_t module_output_max = 64 * 1024;  // what the module may write du
 // at the start, a module that calls exit): from at_exit, which then gives
 // the exit code of the stage it ended in.
 struct {
-  sys::SetAside *errors = nullptr;
+  int errors = -1;          // standard error as it was, while it is set aside
   int exit_code = exit_ok;  // exit_ok: the runtime is not running
 } running;
 
 void show_runtime_errors() {
-  if (running.errors == nullptr) return;
-  const std::string text = running.errors->restore().value_or("");
-  running.errors = nullptr;
+  if (running.errors < 0) return;
+  const std::string text = sys::take_back(sys::standard_error, running.errors, module_output_max).value_or("");
+  running.errors = -1;
   std::fputs(printable_lines(std::string_view(text).substr(0, module_output_max)).c_str(), stderr);
   if (text.size() > module_output_max) std::fputs("zorivel-inspect: the runtime's messages are cut short\n", stderr);
 }
@@ -140,33 +140,33 @@ Failure call_module(const std::optional<std::string> &module_dir, const std::str
   // One descriptor more is kept for the loader until the resolve: too few
   // descriptors end the run here, not as a module that cannot be loaded;
   // and no stream is set aside that at_exit could not give back.
-  int spare = sys::duplicate(sys::standard_output);
-  std::optional<sys::SetAside> held, aside;
-  const bool set = spare >= 0 && std::atexit(at_exit) == 0 &&
-                   held.emplace(sys::standard_output, module_output_max).ok() &&
-                   (!sys::descriptor_open(sys::standard_error) ||
-                    aside.emplace(sys::standard_error, module_output_max).ok());
-  if (!set) {
+  const int spare = sys::duplicate(sys::standard_output);
+  const bool errors_open = sys::descriptor_open(sys::standard_error);
+  const int output =
+      spare < 0 || std::atexit(at_exit) != 0 ? -1 : sys::set_aside(sys::standard_output, module_output_max);
+  const int errors = output < 0 || !errors_open ? -1 : sys::set_aside(sys::standard_error, module_output_max);
+  if (output < 0 || (errors_open && errors < 0)) {
     Failure failed{exit_output,
                    std::string("cannot set standard output and error aside during the call: ") + std::strerror(errno)};
+    if (output >= 0) sys::take_back(sys::standard_output, output, 0);
     if (spare >= 0) sys::release(spare);
     return failed;
   }
-  running = {aside ? &*aside : nullptr, exit_runtime_settings};
+  running = {errors, exit_runtime_settings};
   cob_init(argc, argv);
   running.exit_code = exit_call_failed;
   sys::release(spare);
   Failure failed = call(folders, area, outcome);
   // A flush that fails because the module wrote too much is that fault.
   const bool flushed = std::fflush(stdout) == 0;
-  const std::optional<std::string> output = held->restore();
-  if (output && output->size() > module_output_max)
+  const std::optional<std::string> kept = sys::take_back(sys::standard_output, output, module_output_max);
+  if (kept && kept->size() > module_output_max)
     failed = {exit_call_failed, "the module wrote more than " + std::to_string(module_output_max) +
                                     " bytes to standard output during the call"};
-  else if (!output || !flushed)
+  else if (!kept || !flushed)
     failed = {exit_output, std::string("cannot keep the module's output: ") + std::strerror(errno)};
   else
-    outcome.output = *output;
+    outcome.output = *kept;
   cob_tidy();
   running.exit_code = exit_ok;
   show_runtime_errors();

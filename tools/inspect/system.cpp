@@ -158,30 +158,28 @@ static long transfer(int fd, unsigned char *data, size_t size, bool writing) {
   return static_cast<long>(done);
 }
 
-SetAside::SetAside(int fd, size_t keep) : fd_(fd), keep_(keep) {
+int set_aside(int fd, size_t keep) {
   const int scratch = scratch_file(keep);
-  if (scratch >= 0) saved_ = duplicate(fd);
-  const bool set = saved_ >= 0 && dup2(scratch, fd) >= 0;
+  const int saved = scratch < 0 ? -1 : duplicate(fd);
+  const bool set = saved >= 0 && dup2(scratch, fd) >= 0;
   const int cause = errno;
   if (scratch >= 0) close(scratch);  // fd is the scratch file now, if set
-  if (saved_ >= 0 && !set) close(saved_);
-  if (!set) saved_ = -1;
+  if (saved >= 0 && !set) close(saved);
   errno = cause;
+  return set ? saved : -1;
 }
 
-std::optional<std::string> SetAside::restore() {
-  if (saved_ < 0) return std::string();
+std::optional<std::string> take_back(int fd, int saved, size_t keep) {
   // Until fd is put back it is the scratch file, whose offset is what was written.
-  const long written = lseek(fd_, 0, SEEK_CUR);
-  std::string text(std::min(static_cast<size_t>(std::max(written, 0L)), keep_ + 1), '\0');
-  const long got = written >= 0 && lseek(fd_, 0, SEEK_SET) == 0
-                       ? transfer(fd_, reinterpret_cast<unsigned char *>(text.data()), text.size(), false)
+  const long written = lseek(fd, 0, SEEK_CUR);
+  std::string text(std::min(static_cast<size_t>(std::max(written, 0L)), keep + 1), '\0');
+  const long got = written >= 0 && lseek(fd, 0, SEEK_SET) == 0
+                       ? transfer(fd, reinterpret_cast<unsigned char *>(text.data()), text.size(), false)
                        : -1;
   int cause = errno;
-  const bool back = dup2(saved_, fd_) >= 0;
+  const bool back = dup2(saved, fd) >= 0;
   if (!back) cause = errno;
-  close(saved_);
-  saved_ = -1;
+  close(saved);
   errno = cause;
   if (!back || got < 0) return std::nullopt;
   text.resize(static_cast<size_t>(got));
