@@ -219,9 +219,9 @@ Failure write_image(const std::string &path, const Area &area) {
     std::remove(path.c_str());
     errno = cause != 0 ? cause : errno;
   }
-  return {exit_image_file, errno == EEXIST
-                               ? name + " exists: remove it first, or write the image to standard output with --format raw"
-                               : "cannot write " + name + ": " + std::strerror(errno)};
+  return {exit_image_file, errno != EEXIST ? "cannot write " + name + ": " + std::strerror(errno)
+                                           : name + " exists: remove it first, or write the image to standard "
+                                                    "output with --format raw"};
 }
 
 }  // namespace zorivel::inspect::sys
