@@ -66,9 +66,8 @@ std::string entries(const std::string &title, const std::vector<Entry> &table) {
     align += field.layout->kind == ZORIVEL_BINARY ? 'r' : 'l';
   }
   for (const Entry &entry : table) {
-    std::vector<std::string> row = {std::to_string(entry[0].entry), std::to_string(entry[0].offset)};
-    for (const Field &field : entry) row.push_back(cell(field));
-    rows.push_back(std::move(row));
+    rows.push_back({std::to_string(entry[0].entry), std::to_string(entry[0].offset)});
+    for (const Field &field : entry) rows.back().push_back(cell(field));
   }
   return section(title, rows, align);
 }
