@@ -4,7 +4,8 @@
 //   exit          ends the process during the call (exit 0)
 //   escape        prints a line with terminal controls
 //   noise         prints 300 MiB
-// Otherwise, and after escape or noise, it returns 0 with the result word
+//   error-noise   prints 300 MiB to standard error
+// Otherwise, and after escape or either noise, it returns 0 with the result word
 // zero and leaves the area as the runtime allocates it.
 #include <algorithm>
 #include <cstdio>
@@ -28,9 +29,9 @@ __attribute__((constructor)) void on_load() {
 extern "C" __attribute__((visibility("default"))) int ZORIVEL(unsigned char *result) {
   if (mode_is("exit")) std::exit(0);
   if (mode_is("escape")) std::fputs("ZORIVEL: \033]0;pwned\007\033[2J loaded\n", stdout);
-  if (mode_is("noise")) {
+  if (mode_is("noise") || mode_is("error-noise")) {
     const std::string block(1 << 20, 'x');
-    for (int i = 0; i < 300; ++i) std::fwrite(block.data(), 1, block.size(), stdout);
+    for (int i = 0; i < 300; ++i) std::fwrite(block.data(), 1, block.size(), mode_is("noise") ? stdout : stderr);
   }
   std::fill_n(result, 4, 0);
   return 0;

@@ -954,6 +954,14 @@ class CallFaults(Case):
                                          "ZORIVEL: \x1b]0;pwned\x07\x1b[2J loaded")
                     self.assertLess(peak, 100 << 10, "peak resident KiB")
 
+    def test_a_flood_on_standard_error_is_cut_short(self):
+        done, peak = run_measured(["--module-dir", FIXTURE_DIR, "--format", "json"],
+                                  {"ZORIVEL_FIXTURE": "error-noise"})
+        self.assertEqual(done.returncode, 0, done.stderr[-300:])
+        self.assertEqual(json.loads(done.stdout)["summary_line"], "")
+        self.assertEqual(done.stderr, b"x" * 65536 + b"\nzorivel-inspect: the runtime's messages are cut short\n")
+        self.assertLess(peak, 100 << 10, "peak resident KiB")
+
 
 class RuntimeRange(Case):
     """The runtime in use is checked against the supported range, both ends."""

@@ -1,35 +1,24 @@
 #include "tools/inspect/inspect.h"
 
-#include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <span>
+#include <sstream>
 
 namespace zorivel::inspect {
 
 namespace {
 
 Field decode_field(const Area &area, const zorivel_field &layout, unsigned base, unsigned entry) {
-  Field field{&layout, entry, base + layout.offset, area.data() + base + layout.offset};
-  if (layout.kind == ZORIVEL_BINARY) {
-    uint32_t bound = 1;
-    for (unsigned i = 0; i < layout.digits; ++i) bound *= 10;
-    field.number = zorivel_load_be(field.bytes, layout.width);
-    field.over_digits = field.number > bound - 1;
-  }
-  return field;
+  return {&layout, entry, base + layout.offset, area.data() + base + layout.offset};
 }
 
 // Every entry of the table that fills item, whose entries have these fields.
 std::vector<Entry> decode_table(const Area &area, const zorivel_field &item,
                                 std::span<const zorivel_field> fields, unsigned entry_size) {
-  std::vector<Entry> table;
-  for (unsigned n = 1; n <= item.width / entry_size; ++n) {
-    Entry entry;
+  std::vector<Entry> table(item.width / entry_size);
+  for (unsigned n = 1; n <= table.size(); ++n)
     for (const zorivel_field &f : fields)
-      entry.push_back(decode_field(area, f, item.offset + entry_size * (n - 1), n));
-    table.push_back(std::move(entry));
-  }
+      table[n - 1].push_back(decode_field(area, f, item.offset + entry_size * (n - 1), n));
   return table;
 }
 
@@ -64,36 +53,40 @@ std::vector<Difference> differences(const AreaView &image, const AreaView &modul
   const std::vector<Field> ours = fields_in_order(image), theirs = fields_in_order(module);
   std::vector<Difference> found;
   for (size_t i = 0; i < ours.size(); ++i)
-    if (std::memcmp(ours[i].bytes, theirs[i].bytes, ours[i].layout->width) != 0)
-      found.push_back({ours[i], theirs[i]});
+    if (ours[i].text() != theirs[i].text()) found.push_back({ours[i], theirs[i]});
   return found;
 }
 
+std::string hex_bytes(const unsigned char *bytes, unsigned width) {
+  std::string out;
+  for (unsigned i = 0; i < width; ++i) {
+    char pair[4];
+    std::snprintf(pair, sizeof pair, i == 0 ? "%02X" : " %02X", bytes[i]);
+    out += pair;
+  }
+  return out;
+}
+
 std::string printable(std::string_view text, bool path) {
+  const std::string_view backslash = path && sys::windows ? "\\" : "\\\\";
   std::string out;
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
-    // sys::windows is fixed for each system, which cppcheck reads as a known condition.
-    // cppcheck-suppress knownConditionTrueFalse
-    if (byte == '\\' && !(path && sys::windows)) {
-      out += "\\\\";
-    } else if (byte >= 0x20 && byte < 0x7F) {
+    if (byte == '\\')
+      out += backslash;
+    else if (byte >= 0x20 && byte < 0x7F)
       out += c;
-    } else {
-      char escaped[5];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-      out += escaped;
-    }
+    else
+      out += "\\x" + hex_bytes(&byte, 1);
   }
   return out;
 }
 
 std::string printable_lines(std::string_view text) {
+  std::istringstream lines{std::string(text)};
   std::string out;
-  for (size_t start = 0, end; start < text.size(); start = end + 1) {
-    end = std::min(text.find('\n', start), text.size());
-    std::string_view line = text.substr(start, end - start);
-    if (line.ends_with('\r')) line.remove_suffix(1);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.ends_with('\r')) line.pop_back();
     out += printable(line) + "\n";
   }
   return out;

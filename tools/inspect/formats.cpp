@@ -3,7 +3,6 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <cstdio>
 
 namespace zorivel::inspect {
 
@@ -11,16 +10,17 @@ namespace {
 
 using Rows = std::vector<std::vector<std::string>>;
 
-// Rows as lines of columns after indent, two spaces apart, each column as
-// wide as its widest cell: right-aligned where align has 'r', else left.
-// Lines end at their last character that is not a space.
-std::string columns(const Rows &rows, std::string_view align, std::string_view indent) {
+// A title line, then rows as lines of columns two spaces apart, each
+// column as wide as its widest cell: right-aligned where align has 'r',
+// else left; indented under a title. Lines end at their last character
+// that is not a space.
+std::string section(const std::string &title, const Rows &rows, std::string_view align) {
   std::vector<size_t> widths(rows.front().size(), 0);
   for (const auto &row : rows)
     for (size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], row[i].size());
-  std::string out;
+  std::string out = title.empty() ? "" : title + "\n";
   for (const auto &row : rows) {
-    std::string line(indent);
+    std::string line(title.empty() ? "" : "   ");
     for (size_t i = 0; i < row.size(); ++i) {
       const std::string pad(widths[i] - row[i].size(), ' ');
       line += (i == 0 ? "" : "  ") + (align[i] == 'r' ? pad + row[i] : row[i] + pad);
@@ -30,21 +30,11 @@ std::string columns(const Rows &rows, std::string_view align, std::string_view i
   return out;
 }
 
-// "00 0B B8": the bytes in upper-case hex, one space between them.
-std::string hex_bytes(const unsigned char *bytes, unsigned width) {
-  std::string out;
-  for (unsigned i = 0; i < width; ++i) {
-    char pair[4];
-    std::snprintf(pair, sizeof pair, i == 0 ? "%02X" : " %02X", bytes[i]);
-    out += pair;
-  }
-  return out;
-}
-
 std::string hex_of(const Field &field) { return hex_bytes(field.bytes, field.layout->width); }
+// The bytes of a binary field allow more than its digit count may hold.
 std::string number(const Field &field) {
-  return std::to_string(field.number) +
-         (field.over_digits ? " (over " + std::to_string(field.layout->digits) + " digits)" : "");
+  const std::string decimal = std::to_string(field.number()), digits = std::to_string(field.layout->digits);
+  return decimal + (decimal.size() > field.layout->digits ? " (over " + digits + " digits)" : "");
 }
 
 // The module's own line, escaped as every other text from outside (JSON
@@ -57,10 +47,6 @@ std::string cell(const Field &field) {
   if (field.layout->kind == ZORIVEL_CHARACTERS) return printable(field.text());
   if (field.layout->kind == ZORIVEL_ZEROS) return hex_of(field);
   return number(field);
-}
-
-std::string section(const std::string &title, const Rows &rows, std::string_view align) {
-  return title + "\n" + columns(rows, align, "   ");
 }
 
 std::string named(const std::string &title, const std::vector<Field> &fields,
@@ -80,9 +66,8 @@ std::string entries(const std::string &title, const std::vector<Entry> &table) {
     align += field.layout->kind == ZORIVEL_BINARY ? 'r' : 'l';
   }
   for (const Entry &entry : table) {
-    std::vector<std::string> row = {std::to_string(entry[0].entry), std::to_string(entry[0].offset)};
-    for (const Field &field : entry) row.push_back(cell(field));
-    rows.push_back(std::move(row));
+    rows.push_back({std::to_string(entry[0].entry), std::to_string(entry[0].offset)});
+    for (const Field &field : entry) rows.back().push_back(cell(field));
   }
   return section(title, rows, align);
 }
@@ -123,9 +108,7 @@ std::string render_table(const Report &report) {
 std::string decoded(const Field &field) {
   if (field.layout->kind == ZORIVEL_CHARACTERS) return "\"" + printable(field.text()) + "\"";
   if (field.layout->kind == ZORIVEL_BINARY) return number(field);
-  const bool zeros = std::all_of(field.bytes, field.bytes + field.layout->width,
-                                 [](unsigned char b) { return b == 0; });
-  return zeros ? "zeros" : "not zeros";
+  return field.text().find_first_not_of('\0') == std::string_view::npos ? "zeros" : "not zeros";
 }
 
 // "plan-code(3)" for a field of entry 3; the plain name outside a table.
@@ -146,7 +129,7 @@ std::string render_hex(const Report &report) {
     for (const Field &field : fields_in_order(report.area))
       rows.push_back({std::to_string(field.offset), name(field), hex_of(field), decoded(field)});
   }
-  return module_line(report) + columns(rows, "rlllll", "");
+  return module_line(report) + section("", rows, "rlllll");
 }
 
 using Json = nlohmann::ordered_json;
@@ -154,7 +137,7 @@ using Json = nlohmann::ordered_json;
 // Area bytes as a JSON string of one character per byte (U+0000 to
 // U+00FF), so that a field of any bytes reads back as the same bytes.
 Json value(const Field &field) {
-  if (field.layout->kind == ZORIVEL_BINARY) return field.number;
+  if (field.layout->kind == ZORIVEL_BINARY) return field.number();
   if (field.layout->kind == ZORIVEL_ZEROS) return hex_of(field);
   std::string utf8;
   for (const char c : field.text()) {

@@ -21,15 +21,13 @@ namespace zorivel::inspect {
 using Area = std::array<unsigned char, ZORIVEL_AREA_SIZE>;
 
 // One field. entry is its entry number in its table, from 1 (0 outside a
-// table); number is the value of a binary field, over_digits set when it
-// exceeds the field's digit count (the bytes allow more than it may hold).
+// table); number() is the value of a binary field.
 struct Field {
   const zorivel_field *layout;
   unsigned entry;
   unsigned offset;  // in the area
   const unsigned char *bytes;
-  uint32_t number = 0;
-  bool over_digits = false;
+  uint32_t number() const { return zorivel_load_be(bytes, layout->width); }
   std::string_view text() const { return {reinterpret_cast<const char *>(bytes), layout->width}; }
 };
 
@@ -54,6 +52,8 @@ struct Difference {
 // The fields, in byte order, whose bytes differ between image and module.
 std::vector<Difference> differences(const AreaView &image, const AreaView &module);
 
+// "00 0B B8": the bytes in upper-case hex, one space between them.
+std::string hex_bytes(const unsigned char *bytes, unsigned width);
 // text with every byte outside printable ASCII written as \xNN, and a
 // backslash as \\, so that no byte can act as a terminal control; a path
 // or a message on Windows, where '\' separates folders, keeps it as it is.
@@ -109,6 +109,14 @@ enum ExitCode {
   exit_call_failed,
 };
 
+// Why a run ends early: the exit code and a message (escaped when shown).
+// A step that can fail returns one, which is true when it failed.
+struct Failure {
+  int code = exit_ok;
+  std::string message;
+  explicit operator bool() const { return code != exit_ok; }
+};
+
 struct OptionDoc {
   const char *long_name;
   char short_name;    // 0 for none
@@ -125,29 +133,22 @@ extern const char *const help_description;
 
 // Why the runtime cannot use folder as a module's folder, or empty.
 std::string folder_problem(std::string_view folder);
-// On a usage error returns nothing and sets error.
-std::optional<Options> parse_options(int argc, char **argv, std::string &error);
+// Options from the command line, or a usage error.
+Failure parse_options(int argc, char **argv, Options &options);
 // The --help text, with the folder searched when nothing names one (empty:
 // none, the program cannot tell its own folder).
 std::string usage(const std::string &module_folder);
 
-// Why a run ends early: the exit code and a message (escaped when shown).
-struct Failure {
-  int code = 0;
-  std::string message;
-};
-
 // Calls ZORIVEL through the runtime as native code does, outside any COBOL
 // program, with a 4-byte parameter, and copies the area into area. The
 // module is looked for in module_dir when given, else in each folder of
-// COB_LIBRARY_PATH, else in default_folder (none when it is empty). The
-// module's standard output is kept in the outcome, up to a bound; the
-// runtime's standard error is shown escaped. Fails before the runtime
-// starts when it is outside the supported range or its settings are more
-// than it handles.
-std::optional<CallOutcome> call_module(const std::optional<std::string> &module_dir,
-                                       const std::string &default_folder, int argc, char **argv,
-                                       Area &area, Failure &failure);
+// COB_LIBRARY_PATH, else in default_folder (none when it is empty). What
+// the module writes to standard output (to which nothing is written before)
+// is kept in outcome, up to a bound; the runtime's standard error is shown
+// escaped. Fails before the runtime starts when it is outside the
+// supported range or its settings are more than it handles.
+Failure call_module(const std::optional<std::string> &module_dir, const std::string &default_folder, int argc,
+                    char **argv, Area &area, CallOutcome &outcome);
 
 }  // namespace zorivel::inspect
 
@@ -156,12 +157,8 @@ namespace zorivel::inspect::sys {
 
 #ifdef _WIN32
 inline constexpr bool windows = true;  // '\' separates folders
-inline constexpr char folder_separator = ';';  // in COB_LIBRARY_PATH
-inline constexpr const char *module_suffix = ".dll";
 #else
 inline constexpr bool windows = false;
-inline constexpr char folder_separator = ':';
-inline constexpr const char *module_suffix = ".so";
 #endif
 inline constexpr int standard_output = 1, standard_error = 2;
 
@@ -177,32 +174,22 @@ std::string file_of(const void *address);           // the loaded module's file 
 int duplicate(int fd);                              // not inherited; -1 with errno set
 void release(int fd);
 
-// While it lives, what is written to descriptor fd goes to a scratch file
-// that may not hold more than twice keep bytes. restore puts fd back and
-// gives the first keep bytes written, over set when there were more; false,
-// with errno set, when either fails. ok() is false, with errno set, when fd
-// was not set aside.
-class SetAside {
- public:
-  SetAside(int fd, size_t keep);
-  SetAside(const SetAside &) = delete;
-  SetAside &operator=(const SetAside &) = delete;
-  ~SetAside();
-  bool ok() const { return saved_ >= 0; }
-  bool restore(std::string &text, bool &over);  // once; later calls do nothing
-
- private:
-  int fd_, scratch_, saved_ = -1;
-  size_t keep_;
-};
+// Sends what is written to descriptor fd to a scratch file that may not
+// hold more than twice keep bytes; gives a descriptor of what fd was, for
+// take_back, or -1 with errno set.
+int set_aside(int fd, size_t keep);
+// Puts fd back as saved and gives what was written to it, cut after keep +
+// 1 bytes (so that more than keep shows); nothing, with errno set, when
+// either fails.
+std::optional<std::string> take_back(int fd, int saved, size_t keep);
 
 // Reads the image at path into area, in constant memory: at most one byte
 // more than an area, of a file, pipe or device alike; a FIFO with no writer
 // is an error at once.
-bool read_image(const std::string &path, Area &area, std::string &error);
+Failure read_image(const std::string &path, Area &area);
 // Writes area to a new file at path: a name that exists, of any kind, is
 // refused and left as it is; a failed write removes the file it made.
-bool write_image(const std::string &path, const Area &area, std::string &error);
+Failure write_image(const std::string &path, const Area &area);
 
 }  // namespace zorivel::inspect::sys
 

@@ -4,14 +4,14 @@
 
 #include <algorithm>
 #include <array>
+#include <sstream>
 
 namespace zorivel::inspect {
 
 namespace {
 
 const Format *format_named(std::string_view name) {
-  const auto found = std::find_if(formats().begin(), formats().end(),
-                                  [name](const Format &f) { return name == f.name; });
+  const auto found = std::ranges::find(formats(), name, &Format::name);
   return found == formats().end() ? nullptr : &*found;
 }
 
@@ -53,32 +53,29 @@ constexpr std::array<const char *, 9> exit_codes_table{
 // text's words in lines of at most width columns, each after indent but
 // the first.
 std::string wrapped(std::string_view text, size_t width, std::string_view indent) {
-  std::string out;
-  size_t column = 0;
-  while (!text.empty()) {
-    const std::string_view word = text.substr(0, text.find(' '));
-    text.remove_prefix(std::min(word.size() + 1, text.size()));
-    if (column > 0 && column + 1 + word.size() > width) {
-      out.append("\n").append(indent);
-      column = 0;
+  std::istringstream words{std::string(text)};
+  std::string out, line;
+  for (std::string word; words >> word;) {
+    if (!line.empty() && line.size() + 1 + word.size() > width) {
+      out.append(line).append("\n").append(indent);
+      line.clear();
     }
-    out.append(column > 0 ? " " : "").append(word);
-    column += (column > 0 ? 1 : 0) + word.size();
+    line.append(line.empty() ? "" : " ").append(word);
   }
-  return out;
+  return out + line;
 }
 
-std::string value_error(std::string_view name, std::string_view value) {
-  if (value.empty()) return "option '--" + std::string(name) + "' needs a non-empty value";
+Failure value_error(std::string_view name, std::string_view value) {
+  if (value.empty()) return {exit_usage, "option '--" + std::string(name) + "' needs a non-empty value"};
   if (name == "format" && !format_named(value)) {
     std::string names;  // "table, json, hex or raw"
     for (size_t i = 0; i < formats().size(); ++i)
       names.append(i == 0 ? "" : i + 1 < formats().size() ? ", " : " or ").append(formats()[i].name);
-    return "unknown format '" + std::string(value) + "' (" + names + ")";
+    return {exit_usage, "unknown format '" + std::string(value) + "' (" + names + ")"};
   }
   if (name == "module-dir")
     if (const std::string problem = folder_problem(value); !problem.empty())
-      return "--module-dir '" + std::string(value) + "': " + problem;
+      return {exit_usage, "--module-dir '" + std::string(value) + "': " + problem};
   return {};
 }
 
@@ -122,7 +119,7 @@ std::string folder_problem(std::string_view folder) {
 std::span<const OptionDoc> option_docs() { return options_table; }
 std::span<const char *const> exit_code_docs() { return exit_codes_table; }
 
-std::optional<Options> parse_options(int argc, char **argv, std::string &error) {
+Failure parse_options(int argc, char **argv, Options &options) {
   std::array<option, options_table.size() + 1> long_options{};
   std::string short_options = ":";  // ':' for a missing value, not '?'
   for (size_t i = 0; i < options_table.size(); ++i) {
@@ -132,7 +129,6 @@ std::optional<Options> parse_options(int argc, char **argv, std::string &error) 
     if (doc.short_name != 0) short_options += doc.short_name;
   }
 
-  Options options;
   opterr = 0;
   optind = 1;
   int got;
@@ -142,13 +138,12 @@ std::optional<Options> parse_options(int argc, char **argv, std::string &error) 
       const std::string_view arg = argv[optind - 1];
       const std::string shown =
           arg.starts_with("--") ? std::string(arg) : std::string{'-', char(optopt)};
-      error = got == '?' ? "unknown option '" + shown + "'" : "option '" + shown + "' needs a value";
-      return std::nullopt;
+      return {exit_usage, got == '?' ? "unknown option '" + shown + "'" : "option '" + shown + "' needs a value"};
     }
     const std::string_view name = got == 'h' ? "help" : options_table[(got >> 8) - 1].long_name;
     const std::string_view value = optarg != nullptr ? optarg : "";
     if (optarg != nullptr)
-      if (error = value_error(name, value); !error.empty()) return std::nullopt;
+      if (Failure failed = value_error(name, value)) return failed;
     if (name == "help") options.help = true;
     if (name == "check") options.check = true;
     if (name == "format") options.format = format_named(value);
@@ -156,21 +151,15 @@ std::optional<Options> parse_options(int argc, char **argv, std::string &error) 
     if (name == "dump") options.dump = std::string(value);
     if (name == "module-dir") options.module_dir = std::string(value);
   }
-  if (optind < argc) {
-    error = "unexpected argument '" + std::string(argv[optind]) + "'";
-    return std::nullopt;
-  }
+  if (optind < argc) return {exit_usage, "unexpected argument '" + std::string(argv[optind]) + "'"};
   for (const auto &[wrong, why] :
        {std::pair{options.check && !options.image, "--check needs --image: the image to compare with the module's area"},
         std::pair{options.check && options.dump, "--check and --dump exclude each other: a check writes no image"},
         std::pair{options.check && is_raw(*options.format), "--check and --format raw exclude each other: a check writes no image"},
         std::pair{options.image && options.module_dir && !options.check,
                   "--image and --module-dir exclude each other: an image needs no module"}})
-    if (wrong) {
-      error = why;
-      return std::nullopt;
-    }
-  return options;
+    if (wrong) return {exit_usage, why};
+  return {};
 }
 
 std::string usage(const std::string &module_folder) {

@@ -57,11 +57,15 @@ bool descriptor_open(int fd) { return _get_osfhandle(fd) != -1; }
 void set_environment(const char *name, const char *value) { _putenv_s(name, value != nullptr ? value : ""); }
 int duplicate(int fd) { return _dup(fd); }
 
-std::string program_folder() {
-  char self[MAX_PATH];
-  const DWORD n = GetModuleFileNameA(nullptr, self, sizeof self);
-  return n == 0 || n == sizeof self ? "" : std::filesystem::path(std::string(self, n)).parent_path().string();
+// The file a module (null: the program) was loaded from, empty when it
+// cannot be told.
+static std::string loaded_file(HMODULE module) {
+  char file[MAX_PATH];
+  const DWORD n = GetModuleFileNameA(module, file, sizeof file);
+  return n == 0 || n == sizeof file ? std::string() : std::string(file, n);
 }
+
+std::string program_folder() { return std::filesystem::path(loaded_file(nullptr)).parent_path().string(); }
 
 std::string load_failure(const std::string &file) {
   if (HMODULE module = LoadLibraryA(file.c_str())) {
@@ -78,12 +82,8 @@ std::string load_failure(const std::string &file) {
 
 std::string file_of(const void *address) {
   HMODULE module = nullptr;
-  char file[MAX_PATH];
-  if (GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                         static_cast<LPCSTR>(address), &module) == 0)
-    return {};
-  const DWORD n = GetModuleFileNameA(module, file, sizeof file);
-  return n == 0 || n == sizeof file ? std::string() : std::string(file, n);
+  const DWORD flags = GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT;
+  return GetModuleHandleExA(flags, static_cast<LPCSTR>(address), &module) != 0 ? loaded_file(module) : "";
 }
 #else
 static constexpr int open_flags = O_CLOEXEC | O_NOCTTY;
@@ -158,44 +158,35 @@ static long transfer(int fd, unsigned char *data, size_t size, bool writing) {
   return static_cast<long>(done);
 }
 
-SetAside::SetAside(int fd, size_t keep) : fd_(fd), scratch_(scratch_file(keep)), keep_(keep) {
-  if (scratch_ >= 0) saved_ = duplicate(fd);
-  if (saved_ >= 0 && dup2(scratch_, fd) < 0) {
-    const int cause = errno;
-    close(saved_);
-    saved_ = -1;
-    errno = cause;
-  }
-}
-
-SetAside::~SetAside() {
-  std::string ignored;
-  bool over;
-  restore(ignored, over);
-  if (scratch_ >= 0) close(scratch_);
-}
-
-bool SetAside::restore(std::string &text, bool &over) {
-  over = false;
-  if (saved_ < 0) return true;
-  const bool back = dup2(saved_, fd_) >= 0;
-  int cause = errno;
-  close(saved_);
-  saved_ = -1;
-  // The scratch file shares its offset with fd: the offset is what was written.
-  const long written = lseek(scratch_, 0, SEEK_CUR);
-  over = written > static_cast<long>(keep_);
-  text.resize(std::min(static_cast<size_t>(std::max(written, 0L)), keep_));
-  const long got = written >= 0 && lseek(scratch_, 0, SEEK_SET) == 0
-                       ? transfer(scratch_, reinterpret_cast<unsigned char *>(text.data()), text.size(), false)
-                       : -1;
-  if (got < 0 && back) cause = errno;
-  text.resize(std::max(got, 0L));
+int set_aside(int fd, size_t keep) {
+  const int scratch = scratch_file(keep);
+  const int saved = scratch < 0 ? -1 : duplicate(fd);
+  const bool set = saved >= 0 && dup2(scratch, fd) >= 0;
+  const int cause = errno;
+  if (scratch >= 0) close(scratch);  // fd is the scratch file now, if set
+  if (saved >= 0 && !set) close(saved);
   errno = cause;
-  return back && got >= 0;
+  return set ? saved : -1;
 }
 
-bool read_image(const std::string &path, Area &area, std::string &error) {
+std::optional<std::string> take_back(int fd, int saved, size_t keep) {
+  // Until fd is put back it is the scratch file, whose offset is what was written.
+  const long written = lseek(fd, 0, SEEK_CUR);
+  std::string text(std::min(static_cast<size_t>(std::max(written, 0L)), keep + 1), '\0');
+  const long got = written >= 0 && lseek(fd, 0, SEEK_SET) == 0
+                       ? transfer(fd, reinterpret_cast<unsigned char *>(text.data()), text.size(), false)
+                       : -1;
+  int cause = errno;
+  const bool back = dup2(saved, fd) >= 0;
+  if (!back) cause = errno;
+  close(saved);
+  errno = cause;
+  if (!back || got < 0) return std::nullopt;
+  text.resize(static_cast<size_t>(got));
+  return text;
+}
+
+Failure read_image(const std::string &path, Area &area) {
   const std::string name = "image '" + path + "'";
   const int fd = open_image(path);
   unsigned char bytes[ZORIVEL_AREA_SIZE + 1];
@@ -203,18 +194,17 @@ bool read_image(const std::string &path, Area &area, std::string &error) {
   const std::string failure = got < 0 ? std::strerror(errno) : "";
   if (fd >= 0) close(fd);
   std::error_code unknown;
-  if (got < 0)
-    error = "cannot read " + name + ": " + failure;
-  else if (got == 0 && std::filesystem::is_fifo(path, unknown))
-    error = "cannot read " + name + ": no process writes to it";
-  else if (got != static_cast<long>(area.size()))
-    error = name + (got > 577 ? " is longer than 577 bytes" : " is " + std::to_string(got) + " bytes long, not 577");
-  else
-    std::memcpy(area.data(), bytes, area.size());
-  return error.empty();
+  if (got < 0) return {exit_image_file, "cannot read " + name + ": " + failure};
+  if (got == 0 && std::filesystem::is_fifo(path, unknown))
+    return {exit_image_file, "cannot read " + name + ": no process writes to it"};
+  if (got != static_cast<long>(area.size()))
+    return {exit_image_file,
+            name + (got > 577 ? " is longer than 577 bytes" : " is " + std::to_string(got) + " bytes long, not 577")};
+  std::memcpy(area.data(), bytes, area.size());
+  return {};
 }
 
-bool write_image(const std::string &path, const Area &area, std::string &error) {
+Failure write_image(const std::string &path, const Area &area) {
   const std::string name = "dump '" + path + "'";
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | open_flags, 0666);
   struct stat st {};
@@ -225,13 +215,13 @@ bool write_image(const std::string &path, const Area &area, std::string &error) 
   } else if (fd >= 0) {
     const bool whole = transfer(fd, const_cast<unsigned char *>(area.data()), area.size(), true) == 577;
     const int cause = whole ? 0 : errno != 0 ? errno : EIO;
-    if (close(fd) == 0 && whole) return true;
+    if (close(fd) == 0 && whole) return {};
     std::remove(path.c_str());
     errno = cause != 0 ? cause : errno;
   }
-  error = errno == EEXIST ? name + " exists: remove it first, or write the image to standard output with --format raw"
-                          : "cannot write " + name + ": " + std::strerror(errno);
-  return false;
+  return {exit_image_file, errno != EEXIST ? "cannot write " + name + ": " + std::strerror(errno)
+                                           : name + " exists: remove it first, or write the image to standard "
+                                                    "output with --format raw"};
 }
 
 }  // namespace zorivel::inspect::sys
