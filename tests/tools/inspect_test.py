@@ -959,7 +959,12 @@ class CallFaults(Case):
                                   {"ZORIVEL_FIXTURE": "error-noise"})
         self.assertEqual(done.returncode, 0, done.stderr[-300:])
         self.assertEqual(json.loads(done.stdout)["summary_line"], "")
-        self.assertEqual(done.stderr, b"x" * 65536 + b"\nzorivel-inspect: the runtime's messages are cut short\n")
+        # The first 64 KiB written, made a line: the runtime's own messages
+        # first (Debian 13's libcob starts libxml2, which may warn), then
+        # the module's flood.
+        cut = b"zorivel-inspect: the runtime's messages are cut short\n"
+        self.assertTrue(done.stderr.endswith(b"x" * 60000 + b"\n" + cut), done.stderr[-200:])
+        self.assertEqual(len(done.stderr), 65536 + 1 + len(cut), done.stderr[:300])
         self.assertLess(peak, 100 << 10, "peak resident KiB")
 
 
