@@ -1,12 +1,12 @@
 #!/usr/bin/env python3
 """Builds ZORIVEL.so (and with --inspector the installed inspector) twice
-with the same SOURCE_DATE_EPOCH, from two copies of the sources in folders of different
-names and lengths, one build folder inside its source folder and one
-outside, the second against a copy of the GnuCOBOL prefix in another folder
-(another user's cache folder; not for a system prefix), and checks that each
-program's two files are byte-identical and that the module record's build
-date reads as the runtime shows it: the day of the month without a pad
-("Jun 2 2026", never "Jun  2 2026").
+with the same SOURCE_DATE_EPOCH, from two copies of the sources in folders
+of different names and lengths, one build folder inside its source folder
+and one outside, the second against a copy of the GnuCOBOL prefix in
+another folder (another user's cache folder; not for a system prefix), and
+checks that each program's two files are byte-identical and that the
+module record's build date reads as the runtime shows it: the day of the
+month without a pad ("Jun 2 2026", never "Jun  2 2026").
 
     check_reproducible.py <cmake> <source dir> <scratch dir> <build type>
                           <GnuCOBOL prefix> <C compiler> <C++ compiler>
@@ -68,7 +68,8 @@ def main():
         shutil.rmtree(os.path.dirname(other_prefix), ignore_errors=True)
         shutil.copytree(prefix, other_prefix, symlinks=True)
     first = build(cmake, one, os.path.join(one, "build"), build_type, prefix, cc, cxx, programs, extra)
-    second = build(cmake, two, os.path.join(scratch, "build two"), build_type, other_prefix, cc, cxx, programs, extra)
+    second = build(cmake, two, os.path.join(scratch, "build two"), build_type, other_prefix, cc, cxx, programs,
+                   extra)
     failures = []
     for name, one_file in first.items():
         two_file = second[name]
