@@ -143,7 +143,7 @@ Failure parse_options(int argc, char **argv, Options &options) {
     const std::string_view name = got == 'h' ? "help" : options_table[(got >> 8) - 1].long_name;
     const std::string_view value = optarg != nullptr ? optarg : "";
     if (optarg != nullptr)
-      if (Failure failed = value_error(name, value)) return failed;
+      if (Failure failed = value_error(name, value); failed) return failed;
     if (name == "help") options.help = true;
     if (name == "check") options.check = true;
     if (name == "format") options.format = format_named(value);

@@ -128,9 +128,9 @@ Failure call_module(const std::optional<std::string> &module_dir, const std::str
   std::vector<std::string> folders;
   if (module_dir)
     folders.push_back(*module_dir);
-  else if (Failure failed = library_folders(default_folder, folders))
+  else if (Failure failed = library_folders(default_folder, folders); failed)
     return failed;
-  if (Failure failed = runtime_version(outcome.runtime_version)) return failed;
+  if (Failure failed = runtime_version(outcome.runtime_version); failed) return failed;
   // Its warnings would only repeat, less exactly, what the inspector says.
   sys::set_environment("COB_DISABLE_WARNINGS", "1");
   // Every resolve names its folder, so the runtime needs no search path of
