@@ -41,8 +41,6 @@ make_prefix() {
 
 # make_wine LOADER PREFIX WORK: the prefix made in WORK; prints it.
 make_wine() {
-  # A server that still serves a damaged prefix would write into it.
-  [[ ! -e $2 ]] || wine_in "$2" wineserver -k 2>/dev/null || true
   say "making the wine prefix $2"
   run "$3/wine.log" "making a wine prefix in $3/wine" make_prefix "$1" "$3/wine"
   printf '%s\n' "$3/wine"
@@ -51,7 +49,7 @@ make_wine() {
 main() {
   check_settings
   [[ $# -eq 1 ]] || die "usage: wine-prefix.sh TARGET"
-  local triple cache prefix loader package
+  local triple cache prefix loader package key
   triple=$(target_triple "$1")
   cache=$(cache_dir)
   prefix=$(target_cache "$triple")/wine
@@ -59,8 +57,12 @@ main() {
   [[ -x $loader ]] || die "$loader is missing (its package is in $(target_toolchain "$triple")'s '# packages:')"
   package=$(dpkg-query -S "$loader" 2>/dev/null | cut -d: -f1) || package=
   [[ -n $package ]] || die "no Debian package has $loader"
-  provide "$cache" "$prefix" "$package $(dpkg-query -W -f='${Version}' "$package") $(wine_prefix_kind)" wine_prefix_check \
-    make_wine "$loader" "$prefix"
+  key="$package $(dpkg-query -W -f='${Version}' "$package") $(wine_prefix_kind)"
+  # A server that still serves a stale or damaged prefix would write into
+  # it, and it is found through the prefix's folder: stopped before provide
+  # removes that.
+  usable "$prefix" "$key" wine_prefix_check || [[ ! -e $prefix ]] || wine_in "$prefix" wineserver -k 2>/dev/null || true
+  provide "$cache" "$prefix" "$key" wine_prefix_check make_wine "$loader" "$prefix"
 }
 
 main "$@"
