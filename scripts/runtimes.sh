@@ -163,7 +163,7 @@ multiarch_runtime() {
   bash "$root/scripts/gnucobol.sh" --multiarch
 }
 
-provide() {
+provide_runtime() {
   case $1 in
     3.3-dev|4.0-dev) snapshot "$1" ;;
     3.1.2-debian12) old_runtime ;;
@@ -195,7 +195,7 @@ main() {
   case ${1:-} in
     --cmake-args) cmake_args ;;
     '') die "usage: runtimes.sh 3.3-dev|4.0-dev|3.1.2-debian12|3.2-multiarch|--cmake-args" ;;
-    *) provide "$1" ;;
+    *) provide_runtime "$1" ;;
   esac
 }
 
