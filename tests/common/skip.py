@@ -12,8 +12,9 @@ root, another distribution or architecture): anywhere=True says so.
   case(reason, anywhere=False)    ends a unittest case as a skip
   unless(condition, reason, anywhere=False)
                                   decorator: the case runs only if condition
-  tool(name)                      the path of the program name on PATH; the
-                                  test skips, naming it, where it is missing
+  tool(name, in_case=False)       the path of the program name on PATH; the
+                                  test program (in_case: the case) skips,
+                                  naming it, where it is missing
   main()                          unittest.main for the suite: exit 0 when
                                   every case that ran passed, 1 on a failure,
                                   an error or a skip that CI must not see,
@@ -73,10 +74,10 @@ def unless(condition, reason, anywhere=False):
     return decorate
 
 
-def tool(name):
+def tool(name, in_case=False):
     path = shutil.which(name)
     if path is None:
-        exit(f"no {name} on PATH (scripts/test.sh installs what the suite needs)")
+        (case if in_case else exit)(f"no {name} on PATH (scripts/test.sh installs what the suite needs)")
     return path
 
 

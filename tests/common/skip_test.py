@@ -44,6 +44,10 @@ CASES = textwrap.dedent("""\
         def test_it(self):
             self.assertTrue(os.path.isabs(skip.tool("sh")))
 
+    class ToolMissing(unittest.TestCase):
+        def test_it(self):
+            skip.tool("zorivel-no-such-tool", in_case=True)
+
     if __name__ == "__main__":
         if sys.argv[1:] == ["--missing-tool"]:
             skip.tool("zorivel-no-such-tool")
@@ -99,6 +103,8 @@ class Convention(unittest.TestCase):
             ("a failure beside a skip", ["Fails", "NeedsRoot"], False, 1, "a real fault"),
             ("a failure under CI", ["Fails"], True, 1, "a real fault"),
             ("a tool on PATH", ["ToolOnPath"], True, 0, "OK"),
+            ("a tool missing for a case", ["ToolMissing"], False, 77,
+             "ToolMissing.test_it: no zorivel-no-such-tool on PATH"),
             ("a tool missing for the whole file", ["--missing-tool"], False, 77,
              "skipped: no zorivel-no-such-tool on PATH"),
         ]

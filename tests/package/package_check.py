@@ -336,7 +336,7 @@ class Lintian(Debs):
     lintian is missing)."""
 
     def test_lintian_reports_no_error_and_no_warning(self):
-        done = subprocess.run([skip.tool("lintian"), "--pedantic", "--fail-on", "error,warning", *self.debs.values()],
+        done = subprocess.run([skip.tool("lintian", in_case=True), "--pedantic", "--fail-on", "error,warning", *self.debs.values()],
                               capture_output=True, text=True, timeout=600)
         tags = [line for line in done.stdout.splitlines() if re.match(r"^[EW]: ", line)]
         self.assertEqual(tags, [])
