@@ -25,6 +25,7 @@ import unittest
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
 import mounts  # noqa: E402
 import skip  # noqa: E402
+import sources  # noqa: E402
 
 from provisioning_test import CLOSED_MIRROR, KEY_32, SOURCE, Cache, fake_gnucobol, last_line
 
@@ -281,9 +282,7 @@ class PathsBuild(unittest.TestCase):
                       + last_line(have.stderr))
         with tempfile.TemporaryDirectory() as tmp:
             clone = os.path.join(tmp, "-a clone", "zorivel")
-            shutil.copytree(SOURCE, clone, symlinks=True,
-                            ignore=lambda d, names: [n for n in names
-                                                     if n.startswith(("build", ".git")) and d == SOURCE])
+            sources.copy(SOURCE, clone)
             build, prefix = os.path.join(tmp, "-the build"), os.path.join(tmp, "-an install", "prefix")
             # The run set, which deps.sh --check found installed: the build
             # installs nothing.

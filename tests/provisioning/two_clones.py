@@ -142,7 +142,7 @@ def main():
     # The Debian packages where their Build-Depends are met (Debian 13), else
     # the archive alone; the package tests of such a system compare the
     # Debian packages of two builds too.
-    debs = subprocess.run(["dpkg-checkbuilddeps"], cwd=SOURCE, capture_output=True).returncode == 0
+    debs = subprocess.run(["dpkg-checkbuilddeps", "-Pnocheck"], cwd=SOURCE, capture_output=True).returncode == 0
     options = [] if debs else ["--archive"]
     threads = [threading.Thread(target=c.build, args=(options, windows_built)) for c in clones]
     for t in threads:

@@ -82,25 +82,21 @@ def main():
                           f"output {lines}\n{run.stderr.decode('ascii', 'backslashreplace')}")
         # The inspector as a shop runs it: from the unpacked folder, with
         # nothing that names a module folder, it finds ZORIVEL.dll beside
-        # itself.
+        # itself; and with the folder named as a Windows user writes it (Z:
+        # is the build machine's root under wine).
         env.pop("COB_LIBRARY_PATH")
-        run = subprocess.run([*emulator, os.path.join(unpacked, "zorivel-inspect.exe"), "--format", "json"],
-                             env=env, cwd=folder, capture_output=True, timeout=120)
-        shown = run.stdout.decode("ascii", "backslashreplace")
-        if run.returncode != 0 or summary not in shown:
-            faults.append(f"the unpacked zorivel-inspect.exe: status {run.returncode}, output {shown!r}\n"
-                          f"{run.stderr.decode('ascii', 'backslashreplace')}")
-        # And with the folder named as a Windows user writes it (Z: is the
-        # build machine's root under wine), from another working folder.
         native = "Z:" + unpacked.replace("/", "\\")
-        for label, args, named in [("COB_LIBRARY_PATH", [], {"COB_LIBRARY_PATH": native}),
-                                   ("--module-dir", ["--module-dir", native], {})]:
+        for what, args, named in [
+            ("the unpacked zorivel-inspect.exe", [], {}),
+            (f"zorivel-inspect.exe with COB_LIBRARY_PATH {native}", [], {"COB_LIBRARY_PATH": native}),
+            (f"zorivel-inspect.exe with --module-dir {native}", ["--module-dir", native], {}),
+        ]:
             run = subprocess.run([*emulator, os.path.join(unpacked, "zorivel-inspect.exe"), *args, "--format", "json"],
                                  env=dict(env, **named), cwd=folder, capture_output=True, timeout=120)
             shown = run.stdout.decode("ascii", "backslashreplace")
             if run.returncode != 0 or summary not in shown:
-                faults.append(f"zorivel-inspect.exe with {label} {native}: status {run.returncode}, output "
-                              f"{shown!r}\n{run.stderr.decode('ascii', 'backslashreplace')}")
+                faults.append(f"{what}: status {run.returncode}, output {shown!r}\n"
+                              f"{run.stderr.decode('ascii', 'backslashreplace')}")
     for fault in faults:
         print(f"check_archive: FAIL {fault}")
     if faults:
