@@ -88,7 +88,8 @@ std::string render_table(const Report &report) {
     out += (report.call ? "\n" : "") + section("Image", {{"file", printable(report.image_path, true)}}, "ll");
   out += "\n";
   if (report.differences) {
-    if (report.differences->empty()) return out + "Differences\n   none: the image holds what ZORIVEL wrote\n";
+    if (report.differences->empty())
+      return out + section("Differences", {{"none: the image holds what ZORIVEL wrote"}}, "l");
     Rows rows = {{"offset", "field", "entry", "image", "module"}};
     for (const Difference &d : *report.differences)
       rows.push_back({std::to_string(d.image.offset), d.image.layout->name,

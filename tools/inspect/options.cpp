@@ -34,7 +34,7 @@ constexpr std::array<OptionDoc, 6> options_table{{
 }};
 
 // In the order of ExitCode.
-constexpr std::array<const char *, 9> exit_codes_table{
+constexpr std::array<const char *, exit_call_failed + 1> exit_codes_table{
     "the area was shown (with --check: it equals the module's)",
     "the module was not found in the folders searched (or no folder was named where the program cannot "
     "tell its own), or it is not a regular file or could not be loaded",

@@ -199,7 +199,7 @@ Failure read_image(const std::string &path, Area &area) {
     return {exit_image_file, "cannot read " + name + ": no process writes to it"};
   if (got != static_cast<long>(area.size()))
     return {exit_image_file,
-            name + (got > 577 ? " is longer than 577 bytes" : " is " + std::to_string(got) + " bytes long, not 577")};
+            name + (got > ZORIVEL_AREA_SIZE ? " is longer than 577 bytes" : " is " + std::to_string(got) + " bytes long, not 577")};
   std::memcpy(area.data(), bytes, area.size());
   return {};
 }
@@ -213,7 +213,7 @@ Failure write_image(const std::string &path, const Area &area) {
     close(fd);
     errno = EEXIST;
   } else if (fd >= 0) {
-    const bool whole = transfer(fd, const_cast<unsigned char *>(area.data()), area.size(), true) == 577;
+    const bool whole = transfer(fd, const_cast<unsigned char *>(area.data()), area.size(), true) == ZORIVEL_AREA_SIZE;
     const int cause = whole ? 0 : errno != 0 ? errno : EIO;
     if (close(fd) == 0 && whole) return {};
     std::remove(path.c_str());
