@@ -933,7 +933,7 @@ class CallFaults(Case):
         for label, mode, code, shown, message in [
             ("exit during the call", "exit", 8, b"", ended),
             ("exit while it loads", "exit-on-load", 8, b"", ended),
-            ("terminal controls in its line", "escape", 0, b"ZORIVEL: \\x1B]0;pwned\\x07\\x1B[2J loaded\n", ""),
+            ("terminal controls in its line", "escape", 0, b"ZORIVEL: \\x1B]0;pwned\\x07\\x1B[2J loaded\n", None),
             ("300 MiB on standard output", "noise", 8, b"",
              "the module wrote more than 65536 bytes to standard output during the call"),
         ]:
@@ -942,7 +942,8 @@ class CallFaults(Case):
                     done, peak = run_measured(["--module-dir", FIXTURE_DIR, "--format", fmt],
                                               {"ZORIVEL_FIXTURE": mode})
                     self.assertEqual(done.returncode, code, done.stderr[:500])
-                    self.assertIn(message, done.stderr.decode())
+                    if message:
+                        self.assertIn(message, done.stderr.decode())
                     for stream in (done.stdout, done.stderr):
                         self.assertNotIn(b"\x1b", stream)
                     if code != 0:
