@@ -92,6 +92,11 @@ def image(plans=PLANS, records=RECORDS, counts=oracle.COUNTS, trailer_1=oracle.T
     return data
 
 
+# The dumps after a call are compared with image(): its default content is
+# the oracle's image, byte for byte.
+assert image() == oracle.IMAGE, "image() differs from the oracle's expected image"
+
+
 def hex_lines(text):
     """The field lines of a hex dump: name -> (offset, bytes, decoded value)."""
     lines = text.splitlines()
