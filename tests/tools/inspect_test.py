@@ -1092,6 +1092,8 @@ class Windows(Case):
              "--format raw"),
             ("the NUL device as dump", ["--image", source, "--dump", "NUL"], 4, "--format raw"),
             ("module not found", ["--module-dir", missing], 1, "searched: " + missing),
+            # DIR\ZORIVEL.dll, one byte longer than on Linux, is cut at 2,046 bytes.
+            ("folder of 2,035 bytes", ["--module-dir", "Z:\\" + "d" * 2032], 2, "longer than 2034 bytes"),
         ]:
             with self.subTest(label):
                 done = run(*args, cwd=self.dir)

@@ -107,11 +107,11 @@ std::string folder_problem(std::string_view folder) {
   // The runtime's file name buffer: COB_NORMAL_BUFF (2,048) bytes, of
   // which snprintf fills 2,046 (libcob/call.c, cob_resolve_internal).
   constexpr size_t longest_file = 2046;
-  constexpr std::string_view file = "/ZORIVEL.so";
+  constexpr size_t file = std::string_view("/ZORIVEL").size() + sys::module_suffix.size();
   if (!sys::windows && folder.find('\\') != std::string_view::npos)
     return "a folder name with '\\' cannot be used (the runtime reads it as '/')";
-  if (folder.size() + file.size() > longest_file)
-    return "a folder name longer than " + std::to_string(longest_file - file.size()) +
+  if (folder.size() + file > longest_file)
+    return "a folder name longer than " + std::to_string(longest_file - file) +
            " bytes cannot be used (the runtime cuts the name of the module's file)";
   return {};
 }
