@@ -47,6 +47,7 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+import build_paths  # noqa: E402
 import skip  # noqa: E402
 import sources  # noqa: E402
 
@@ -103,8 +104,7 @@ class Using(unittest.TestCase):
             self.assertNotIn(".debug_", sections, f"{path} keeps debug information")
             with open(path, "rb") as f:
                 content = f.read()
-            for folder in (ARGS.source, ARGS.work):
-                self.assertNotIn(folder.encode(), content, f"{path} names the builder's {folder}")
+            self.assertEqual(build_paths.named(content, (ARGS.source, ARGS.work)), [], f"{path} names the builder's")
 
     def check_manual(self, page):
         done = subprocess.run(["man", "--warnings", "-l", page], capture_output=True, text=True,

@@ -23,7 +23,6 @@ its cache, so only the new clone builds everything from nothing.
 import gzip
 import io
 import os
-import re
 import shutil
 import subprocess
 import sys
@@ -31,10 +30,11 @@ import tarfile
 import threading
 import zipfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+import build_paths  # noqa: E402
+
 SOURCE = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 WINDOWS = "x86_64-w64-mingw32"
-# A temporary folder that the scripts make in a cache (mktemp build.XXXXXX).
-BUILD_FOLDER = re.compile(rb"/build\.[A-Za-z0-9]{6}\b")
 
 
 class Clone:
@@ -111,17 +111,13 @@ def binary(data):
     return data.startswith((b"\x7fELF", b"MZ"))
 
 
-def build_paths(clone, name, data):
+def named_folders(clone, name, data):
     """What in the package NAME of CLONE names a folder of its build."""
     found = []
     for member, content in members(name, data):
         if not binary(content):
             continue
-        for folder in clone.folders():
-            if folder.encode() in content or folder.replace("/", "\\").encode() in content:
-                found.append("%s names %s" % (member, folder))
-        if BUILD_FOLDER.search(content):
-            found.append("%s names a build folder (%s)" % (member, BUILD_FOLDER.search(content).group().decode()))
+        found += ["%s names %s" % (member, folder) for folder in build_paths.named(content, clone.folders())]
     return found
 
 
@@ -161,7 +157,7 @@ def main():
                           if a != b]
                 failures.append("%s differs between the clones (members: %s)" % (name, ", ".join(differ) or "?"))
             for clone in clones:
-                failures += ["%s of %s: %s" % (name, clone.top, f) for f in build_paths(clone, name, clone.files[name])]
+                failures += ["%s of %s: %s" % (name, clone.top, f) for f in named_folders(clone, name, clone.files[name])]
     for f in failures:
         print("two_clones: FAIL " + f)
     if failures:

@@ -15,30 +15,21 @@ runs under the emulator that ZORIVEL_EMULATOR names. The line is the
 oracle's, ZORIVEL_EXPECTED_LINE.
 """
 import os
-import re
 import shlex
 import subprocess
 import sys
 import tempfile
 import zipfile
 
-# A temporary folder that the scripts make in a cache (mktemp build.XXXXXX).
-BUILD_FOLDER = re.compile(rb"[/\\]build\.[A-Za-z0-9]{6}\b")
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "common"))
+import build_paths  # noqa: E402
 
 
 def build_folders(z):
     """What the members of the archive Z name of the build's folders."""
     folders = [f for f in os.environ.get("ZORIVEL_BUILD_FOLDERS", "").split("|") if f]
-    found = []
-    for member in z.namelist():
-        data = z.read(member)
-        for folder in folders:
-            if folder.encode() in data or folder.replace("/", "\\").encode() in data:
-                found.append(f"{member} names the build's folder {folder}")
-        hit = BUILD_FOLDER.search(data)
-        if hit:
-            found.append(f"{member} names the build folder {hit.group().decode()}")
-    return found
+    return [f"{member} names the build's folder {folder}"
+            for member in z.namelist() for folder in build_paths.named(z.read(member), folders)]
 
 
 def main():
