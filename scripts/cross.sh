@@ -66,7 +66,7 @@ main() {
   if [[ ${1:-} == --build-only ]]; then tests=OFF; shift; fi
   [[ $# -eq 1 ]] || die "usage: cross.sh [--build-only] TARGET, TARGET one of: $(targets | tr '\n' ' ')"
   local triple root build host jobs cob gtest epoch
-  local -a session
+  local -a session options
   triple=$(target_triple "$1")
   root=$(project_root)
   build=$root/build-$(target_name "$triple")
@@ -86,6 +86,7 @@ main() {
   trap 'exit 143' TERM
   family session_start "$triple"
   mapfile -t session < <(family session_env "$triple")
+  mapfile -t options < <(family ctest_options "$triple")
   # The archive of a Windows build is shipped: dated as the last commit.
   epoch=$(source_date_epoch "$root")
   [[ -z $epoch ]] || session+=("SOURCE_DATE_EPOCH=$epoch")
@@ -95,7 +96,8 @@ main() {
     -DZORIVEL_COB_PREFIX="$cob" -DCMAKE_FIND_ROOT_PATH="${gtest:+$gtest;}$build/nlohmann-json" \
     -DZORIVEL_HOST_BUILD="$host" -DZORIVEL_BENCH=OFF -DZORIVEL_WERROR=ON -DBUILD_TESTING="$tests" >&2 8>&-
   env "${session[@]}" cmake --build "$build" -j "$jobs" >&2 8>&-
-  [[ $tests == OFF ]] || env "${session[@]}" ctest --test-dir "$build" --output-on-failure -j "$jobs" 8>&-
+  [[ $tests == OFF ]] ||
+    env "${session[@]}" ctest --test-dir "$build" --output-on-failure -j "$jobs" "${options[@]}" 8>&-
   local archive
   for archive in "$build"/ZORIVEL-*-windows-*.zip; do
     [[ ! -e $archive ]] || say "the Windows archive: $archive"

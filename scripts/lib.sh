@@ -670,6 +670,8 @@ family() {
 #                                            in the session
 #   <family>_session_end TRIPLE              what the end of the script
 #                                            undoes, however it ends
+#   <family>_ctest_options TRIPLE            prints CTest's options beside
+#                                            the run's own
 
 # ---- Linux targets: Debian's cross compilers, the programs under qemu-user
 linux_cc() {
@@ -702,6 +704,7 @@ linux_session_start() {
 }
 linux_session_env() { :; }
 linux_session_end() { :; }
+linux_ctest_options() { :; }
 
 # ---- Windows targets: MinGW-w64, the programs under wine ------------------------
 # libgcc is linked statically, so that no DLL needs libgcc_s_dw2-1.dll
@@ -828,6 +831,14 @@ windows_session_env() {
 windows_session_end() {
   flock -n 8 2>/dev/null || return 0
   wine_in "$(target_cache "$1")/wine" wineserver -k 2>/dev/null || true
+}
+
+# Now and then, on a full machine, a program under wine ends with status 1
+# and prints nothing, and passes when run again (wine's messages are off,
+# so the cause does not show). A test that fails is run once more; its
+# first failure stays in the log.
+windows_ctest_options() {
+  printf '%s\n' --repeat until-pass:2
 }
 
 # wine_loader TRIPLE: the target's wine loader (its toolchain file's
