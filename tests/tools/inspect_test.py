@@ -163,7 +163,8 @@ class Case(unittest.TestCase):
         """A successful call: the module's one line first, then the report;
         in JSON the line is the summary_line member and nothing precedes it."""
         done = run(*args, cwd=self.dir, env=env)
-        self.assertEqual(done.returncode, 0, done.stderr.decode())
+        self.assertEqual(done.returncode, 0,
+                         "standard error %r, output %r" % (done.stderr[-2000:], done.stdout[-2000:]))
         if "json" in args:
             return done.stdout.decode("latin-1")
         first, _, rest = done.stdout.decode("latin-1").partition("\n")
