@@ -52,33 +52,28 @@ readonly suite=trixie
 # The key changes with what goes into the root file system.
 readonly rootfs_key="$suite minbase sudo,git lists"
 
+# make_rootfs WORK: the root file system made in WORK/root, with its
+# package lists, as a machine that was set up has them; prints it.
+make_rootfs() {
+  local root=$1/root mirror
+  if ! command -v debootstrap >/dev/null 2>&1; then
+    say "installing debootstrap"
+    apt_run "debootstrap could not be installed" "" install -y -q --no-install-recommends debootstrap
+  fi
+  mirror=$(apt_mirror)
+  say "debootstrap $suite from $mirror into $root"
+  run "$1/debootstrap.log" "debootstrap $suite into $root" \
+    debootstrap --variant=minbase --include=sudo,git "$suite" "$root" "$mirror"
+  run - "copying the name server settings into $root" cp /etc/resolv.conf "$root/etc/resolv.conf"
+  run "$1/apt.log" "apt-get update in $root" chroot "$root" apt-get update -q
+  run "$1/apt.log" "apt-get clean in $root" chroot "$root" apt-get clean
+  say "root file system made ($SECONDS s)"
+  printf '%s\n' "$root"
+}
+
 # rootfs CACHE: prints the root file system, made when it is missing.
 rootfs() {
-  local cache=$1 rootfs=$1/rootfs-$suite mirror work
-  if ready "$rootfs" "$rootfs_key"; then printf '%s\n' "$rootfs"; return; fi
-  lock_cache "$cache"
-  if ! ready "$rootfs" "$rootfs_key"; then
-    discard "$rootfs" "$rootfs_key"
-    if ! command -v debootstrap >/dev/null 2>&1; then
-      say "installing debootstrap"
-      apt_run "debootstrap could not be installed" "" install -y -q --no-install-recommends debootstrap
-    fi
-    mirror=$(apt_mirror)
-    work=$(workdir "$cache")
-    remove_at_exit "$work"
-    say "debootstrap $suite from $mirror into $rootfs"
-    run "$work/debootstrap.log" "debootstrap $suite into $work/root" \
-      debootstrap --variant=minbase --include=sudo,git "$suite" "$work/root" "$mirror"
-    # Its package lists, as a machine that was set up has them.
-    run - "copying the name server settings into $work/root" cp /etc/resolv.conf "$work/root/etc/resolv.conf"
-    run "$work/apt.log" "apt-get update in $work/root" chroot "$work/root" apt-get update -q
-    run "$work/apt.log" "apt-get clean in $work/root" chroot "$work/root" apt-get clean
-    commit "$work/root" "$rootfs" "$rootfs_key"
-    rm -rf -- "$work"
-    say "root file system ready ($SECONDS s)"
-  fi
-  exec 9>&-  # the cache's lock: the run needs it no longer
-  printf '%s\n' "$rootfs"
+  provide "$1" "$1/rootfs-$suite" "$rootfs_key" "" make_rootfs
 }
 
 # remove_left TMP: removes the run folders in TMP that killed runs left: a

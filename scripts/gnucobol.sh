@@ -41,9 +41,31 @@ system_cob_config() {
   [[ ${ZORIVEL_IGNORE_SYSTEM_GNUCOBOL:-} != 1 ]] && command -v cob-config
 }
 
+# make_cob CACHE PREFIX CONFIG MULTIARCH CFLAGS CPPFLAGS LDFLAGS WORK: the
+# pinned GnuCOBOL for PREFIX (in Debian's layout for MULTIARCH) staged in
+# WORK; prints the staged prefix. CONFIG is the system's cob-config, which
+# is of no supported version.
+make_cob() {
+  local cache=$1 prefix=$2 config=$3 multiarch=$4 work=$8 source
+  [[ -z $config || -n $multiarch ]] ||
+    say "the system GnuCOBOL $("$config" --version 2>/dev/null || echo '?') is not of the supported range ($(cob_range min) up to below $(cob_range below)); building $cob_version"
+  need tar make cc flock sha256sum apt-get
+  if [[ ! -e /usr/include/gmp.h && ! -e /usr/include/$(gcc -dumpmachine 2>/dev/null)/gmp.h ]]; then
+    say "libgmp-dev is missing; installing it"
+    apt_run "libgmp-dev could not be installed" "" install -y --no-install-recommends libgmp-dev
+  fi
+  source=$(fetch_cob_source "$cache")
+  say "building GnuCOBOL $cob_version into $prefix (about a minute)"
+  autotools_build "$work" "$prefix" "$source" ${multiarch:+--libdir="$prefix/lib/$multiarch"} \
+    "${cob_configure[@]}" CFLAGS="$5" CPPFLAGS="$6" LDFLAGS="$7"
+  usable_prefix "$work/stage$prefix/bin/cob-config" >/dev/null ||
+    die "the built GnuCOBOL does not report a version of the supported range"
+  printf '%s\n' "$work/stage$prefix"
+}
+
 main() {
   check_settings
-  local multiarch='' config='' cache prefix key cflags cppflags ldflags source work
+  local multiarch='' config='' cache prefix key cflags cppflags ldflags
   case $# in
     0) ;;
     1) [[ $1 == --multiarch ]] || die "usage: gnucobol.sh [--multiarch]"
@@ -64,36 +86,8 @@ main() {
     prefix+=-multiarch
     key+=" libdir=lib/$multiarch"
   fi
-  if usable "$prefix" "$key"; then
-    printf '%s\n' "$prefix"
-    return
-  fi
-
-  lock_cache "$cache"
-  if usable "$prefix" "$key"; then  # another run built it while this one waited
-    printf '%s\n' "$prefix"
-    return
-  fi
-  discard "$prefix" "$key" cob_check
-
-  [[ -z $config || -n $multiarch ]] ||
-    say "the system GnuCOBOL $("$config" --version 2>/dev/null || echo '?') is not of the supported range ($(cob_range min) up to below $(cob_range below)); building $cob_version"
-  need tar make cc flock sha256sum apt-get
-  if [[ ! -e /usr/include/gmp.h && ! -e /usr/include/$(gcc -dumpmachine 2>/dev/null)/gmp.h ]]; then
-    say "libgmp-dev is missing; installing it"
-    apt_run "libgmp-dev could not be installed" "" install -y --no-install-recommends libgmp-dev
-  fi
-  source=$(fetch_cob_source "$cache")
-
-  say "building GnuCOBOL $cob_version into $prefix (about a minute)"
-  work=$(workdir "$cache")
-  remove_at_exit "$work"
-  autotools_build "$work" "$prefix" "$source" ${multiarch:+--libdir="$prefix/lib/$multiarch"} \
-    "${cob_configure[@]}" CFLAGS="$cflags" CPPFLAGS="$cppflags" LDFLAGS="$ldflags"
-  usable_prefix "$work/stage$prefix/bin/cob-config" >/dev/null ||
-    die "the built GnuCOBOL does not report a version of the supported range"
-  commit "$work/stage$prefix" "$prefix" "$key" cob_check
-  printf '%s\n' "$prefix"
+  provide "$cache" "$prefix" "$key" cob_check \
+    make_cob "$cache" "$prefix" "$config" "$multiarch" "$cflags" "$cppflags" "$ldflags"
 }
 
 main "$@"

@@ -216,10 +216,10 @@ cob_check() (
   fi
 ) 2>/dev/null
 
-# usable PREFIX KEY [CHECK [ARGUMENT]]: PREFIX is complete with KEY and the
-# command CHECK (default cob_check PREFIX) finds it working.
+# usable PREFIX KEY [CHECK]: PREFIX is complete with KEY and the command
+# CHECK PREFIX (default cob_check) finds it working.
 usable() {
-  ready "$1" "$2" && "${3:-cob_check}" "${4:-$1}" >/dev/null
+  ready "$1" "$2" && "${3:-cob_check}" "$1" >/dev/null
 }
 
 # sha256_ok FILE SHA256
@@ -268,15 +268,15 @@ lock_cache() {
   done
 }
 
-# discard PREFIX KEY [CHECK [ARGUMENT]]: under the lock, removes PREFIX
-# unless it is complete with KEY and, with CHECK, CHECK ARGUMENT (default
-# PREFIX) finds it working (not one damaged since it was made).
+# discard PREFIX KEY [CHECK]: under the lock, removes PREFIX unless it is
+# complete with KEY and, with CHECK, CHECK PREFIX finds it working (not one
+# damaged since it was made).
 discard() {
   [[ -e $1 ]] || return 0
   local problem
   if ! ready "$1" "$2"; then
     say "removing $1: it was not completed with the current sources"
-  elif [[ -z ${3:-} ]] || problem=$("$3" "${4:-$1}"); then
+  elif [[ -z ${3:-} ]] || problem=$("$3" "$1"); then
     return 0
   else
     say "removing $1: it is damaged ($problem); it is made again"
@@ -365,18 +365,17 @@ autotools_build() {
   autotools_install "$work" "$src" "${make_args[@]}"
 }
 
-# commit STAGED PREFIX KEY [CHECK [ARGUMENT]]: stamps STAGED and renames it
-# into place as PREFIX (under the lock, after discard); then, with CHECK,
-# runs CHECK ARGUMENT (default PREFIX) on it in its place (its files name
-# that place): one that fails is removed before anyone saw it, and the
-# script ends.
+# commit STAGED PREFIX KEY [CHECK]: stamps STAGED and renames it into place
+# as PREFIX (under the lock, after discard); then, with CHECK, runs CHECK
+# PREFIX on it in its place (its files name that place): one that fails is
+# removed before anyone saw it, and the script ends.
 commit() {
   local problem
   run - "stamping $1" write_file "$1/.complete" "$3"
   run - "making the folder of $2" mkdir -p -- "$(dirname -- "$2")"
   run - "moving $1 to $2" mv -T -- "$1" "$2"
   [[ -n ${4:-} ]] || return 0
-  if ! problem=$("$4" "${5:-$2}"); then
+  if ! problem=$("$4" "$2"); then
     rm -rf -- "$2"
     die "what was just made in $2 does not work: $problem"
   fi
@@ -390,12 +389,12 @@ commit() {
 provide() {
   local cache=$1 prefix=$2 key=$3 check=$4 work staged
   shift 4
-  if ready "$prefix" "$key" && { [[ -z $check ]] || "$check" "$prefix" >/dev/null; }; then
+  if usable "$prefix" "$key" "${check:-true}"; then
     printf '%s\n' "$prefix"
     return
   fi
   lock_cache "$cache"
-  if ! ready "$prefix" "$key" || { [[ -n $check ]] && ! "$check" "$prefix" >/dev/null; }; then
+  if ! usable "$prefix" "$key" "${check:-true}"; then
     discard "$prefix" "$key" ${check:+"$check"}
     work=$(workdir "$cache")
     remove_at_exit "$work"

@@ -48,32 +48,34 @@ snapshots() {
   printf '%s\n' "${ZORIVEL_RUNTIMES_DIR:-$(dirname -- "$(project_root)")/shared/runtimes}"
 }
 
+# make_snapshot NAME TARBALL SHA256 PREFIX CFLAGS CPPFLAGS LDFLAGS WORK: the
+# snapshot NAME, checked against its pin, staged in WORK; prints the staged
+# prefix.
+make_snapshot() {
+  local name=$1 tarball=$2 sha=$3 prefix=$4 work=$8
+  grep -qE "^$sha [ *]${tarball##*/}\$" "${tarball%/*}/SHA256SUMS" 2>/dev/null ||
+    die "${tarball%/*}/SHA256SUMS does not list ${tarball##*/} with the sha256 this script expects ($sha)"
+  sha256_ok "$tarball" "$sha" || die "$tarball does not have its sha256 $sha"
+  say "building GnuCOBOL $name into $prefix (about 35 s on 15 cores)"
+  # The runtime, the compiler and their files; not the manual and the test
+  # suite, which would need texinfo and autoconf.
+  autotools_build "$work" "$prefix" "$tarball" "${cob_configure[@]}" \
+    CFLAGS="$5" CPPFLAGS="$6" LDFLAGS="$7" -- SUBDIRS=". lib libcob bin cobc config copy"
+  printf '%s\n' "$work/stage$prefix"
+}
+
 snapshot() {  # $1: 3.3-dev or 4.0-dev
-  local name=$1 file=gnucobol-$1.tar.xz sha=${snapshot_sha256[$1]} cache prefix key folder work
+  local file=gnucobol-$1.tar.xz sha=${snapshot_sha256[$1]} cache prefix key folder
   local cflags cppflags ldflags
   cache=$(cache_dir)
   prefix=$cache/gnucobol-$1
   folder=$(snapshots)
   debian_buildflags host cflags cppflags ldflags
   key="$sha $(cob_flags_key "$cflags" "$cppflags" "$ldflags")"
-  if usable "$prefix" "$key"; then printf '%s\n' "$prefix"; return; fi
-  [[ -f $folder/$file ]] ||
+  usable "$prefix" "$key" || [[ -f $folder/$file ]] ||
     unavailable "no $file in $folder: put the GnuCOBOL snapshots there or name their folder in ZORIVEL_RUNTIMES_DIR"
-  lock_cache "$cache"
-  if usable "$prefix" "$key"; then printf '%s\n' "$prefix"; return; fi
-  discard "$prefix" "$key" cob_check
-  grep -qE "^$sha [ *]$file\$" "$folder/SHA256SUMS" 2>/dev/null ||
-    die "$folder/SHA256SUMS does not list $file with the sha256 this script expects ($sha)"
-  sha256_ok "$folder/$file" "$sha" || die "$folder/$file does not have its sha256 $sha"
-  say "building GnuCOBOL $name into $prefix (about 35 s on 15 cores)"
-  work=$(workdir "$cache")
-  remove_at_exit "$work"
-  # The runtime, the compiler and their files; not the manual and the test
-  # suite, which would need texinfo and autoconf.
-  autotools_build "$work" "$prefix" "$folder/$file" "${cob_configure[@]}" \
-    CFLAGS="$cflags" CPPFLAGS="$cppflags" LDFLAGS="$ldflags" -- SUBDIRS=". lib libcob bin cobc config copy"
-  commit "$work/stage$prefix" "$prefix" "$key" cob_check
-  printf '%s\n' "$prefix"
+  provide "$cache" "$prefix" "$key" cob_check \
+    make_snapshot "$1" "$folder/$file" "$sha" "$prefix" "$cflags" "$cppflags" "$ldflags"
 }
 
 # The unpacked packages are a tree rooted like /, with the prefix in usr/.
@@ -99,22 +101,17 @@ WRAPPER
   chmod +x "$usr/bin/cobc"
 }
 
-old_runtime() {
-  local cache tree key="$old_version" p
-  cache=$(cache_dir)
-  tree=$cache/gnucobol-3.1.2-debian12
-  for p in "${!old_deb_sha256[@]}"; do key+=" ${old_deb_sha256[$p]}"; done
-  if usable "$tree" "$key" cob_check "$tree/usr"; then printf '%s\n' "$tree/usr"; return; fi
-  local codename arch
-  codename=$(. /etc/os-release 2>/dev/null && echo "${VERSION_CODENAME:-}")
-  arch=$(dpkg --print-architecture 2>/dev/null || echo '?')
-  [[ $codename == bookworm && $arch == amd64 ]] ||
-    unavailable "Debian 12's GnuCOBOL $old_version is provided on Debian 12 (amd64) only; this system is '${codename:-?}' on '$arch'"
-  lock_cache "$cache"
-  if usable "$tree" "$key" cob_check "$tree/usr"; then printf '%s\n' "$tree/usr"; return; fi
-  discard "$tree" "$key" cob_check "$tree/usr"
+# old_check TREE: the GnuCOBOL of the unpacked tree TREE works.
+old_check() {
+  cob_check "$1/usr"
+}
 
-  local apt=$cache/apt-bookworm debs=$cache/apt-bookworm/debs mirror work deb lib
+# make_old CACHE TREE WORK: Debian 12's packages, downloaded into the cache
+# where missing and checked against their pins, unpacked in WORK/tree and
+# fitted to TREE; prints WORK/tree.
+make_old() {
+  local cache=$1 tree=$2 work=$3 mirror deb lib p
+  local apt=$cache/apt-bookworm debs=$cache/apt-bookworm/debs
   local -a missing=() opts=()
   run - "making $debs" mkdir -p -- "$debs"
   for p in "${!old_deb_sha256[@]}"; do
@@ -132,8 +129,6 @@ old_runtime() {
         download "${missing[@]/%/=$old_version}"
     )
   fi
-  work=$(workdir "$cache")
-  remove_at_exit "$work"
   run - "making $work/tree" mkdir -- "$work/tree"
   for p in "${!old_deb_sha256[@]}"; do
     deb=$debs/${p}_${old_version}_amd64.deb
@@ -147,7 +142,21 @@ old_runtime() {
   if ldd "$lib" | grep -q 'not found'; then
     die "Debian 12's libcob4 needs libraries that are missing: $(ldd "$lib" | awk '/not found/ { print $1 }' | tr '\n' ' ')(bash scripts/deps.sh installs them)"
   fi
-  commit "$work/tree" "$tree" "$key" cob_check "$tree/usr"
+  printf '%s\n' "$work/tree"
+}
+
+old_runtime() {
+  local cache tree key="$old_version" p codename arch
+  cache=$(cache_dir)
+  tree=$cache/gnucobol-3.1.2-debian12
+  for p in "${!old_deb_sha256[@]}"; do key+=" ${old_deb_sha256[$p]}"; done
+  if ! usable "$tree" "$key" old_check; then
+    codename=$(. /etc/os-release 2>/dev/null && echo "${VERSION_CODENAME:-}")
+    arch=$(dpkg --print-architecture 2>/dev/null || echo '?')
+    [[ $codename == bookworm && $arch == amd64 ]] ||
+      unavailable "Debian 12's GnuCOBOL $old_version is provided on Debian 12 (amd64) only; this system is '${codename:-?}' on '$arch'"
+  fi
+  provide "$cache" "$tree" "$key" old_check make_old "$cache" "$tree" >/dev/null
   printf '%s\n' "$tree/usr"
 }
 
