@@ -3,7 +3,8 @@
 it holds exactly the expected files, the copybook and the header are the
 project's, the DLL is the one built, the README has CR LF line ends, and a
 COBOL program finds and calls the unpacked ZORIVEL.dll through
-COB_LIBRARY_PATH, and the unpacked inspector finds the DLL beside itself.
+COB_LIBRARY_PATH, and the unpacked inspector finds the DLL beside itself
+or in the folder named as a Windows user names it (C:\...).
 No member names a folder of the build (ZORIVEL_BUILD_FOLDERS, separated by
 "|": the sources, the build folder, the GnuCOBOL prefix's cache folder) or a
 temporary build.XXXXXX folder of the scripts, in Unix or Windows form.
@@ -11,9 +12,11 @@ temporary build.XXXXXX folder of the scripts, in Unix or Windows form.
     check_archive.py ARCHIVE DLL SOURCE-DIR -- PROGRAM [ARGUMENT]...
 
 PROGRAM must print the summary line twice (tests/cobol/area_values.cob); it
-runs under the emulator that ZORIVEL_EMULATOR names. The line is the
+runs under the emulator that ZORIVEL_EMULATOR names, in the wine prefix
+WINEPREFIX, on whose drive C: the archive is unpacked. The line is the
 oracle's, ZORIVEL_EXPECTED_LINE.
 """
+import json
 import os
 import shlex
 import subprocess
@@ -43,7 +46,8 @@ def main():
                 ("ZORIVEL.dll", "COMMONMEMORY.cpy", "commonmemory.h", "README.txt",
                  "zorivel-inspect.exe", "libcob-4.dll", "libgmp-10.dll")}
     faults = []
-    with zipfile.ZipFile(archive) as z, tempfile.TemporaryDirectory(prefix="zorivel-zip-") as folder:
+    drive_c = os.path.join(os.environ["WINEPREFIX"], "drive_c")
+    with zipfile.ZipFile(archive) as z, tempfile.TemporaryDirectory(prefix="zorivel-zip-", dir=drive_c) as folder:
         names = set(z.namelist())
         if names != expected:
             faults.append(f"members {sorted(names)}, expected {sorted(expected)}")
@@ -73,10 +77,9 @@ def main():
                           f"output {lines}\n{run.stderr.decode('ascii', 'backslashreplace')}")
         # The inspector as a shop runs it: from the unpacked folder, with
         # nothing that names a module folder, it finds ZORIVEL.dll beside
-        # itself; and with the folder named as a Windows user writes it (Z:
-        # is the build machine's root under wine).
+        # itself; and with the folder named as a Windows user writes it.
         env.pop("COB_LIBRARY_PATH")
-        native = "Z:" + unpacked.replace("/", "\\")
+        native = "C:\\" + os.path.relpath(unpacked, drive_c).replace("/", "\\")
         for what, args, named in [
             ("the unpacked zorivel-inspect.exe", [], {}),
             (f"zorivel-inspect.exe with COB_LIBRARY_PATH {native}", [], {"COB_LIBRARY_PATH": native}),
@@ -85,7 +88,12 @@ def main():
             run = subprocess.run([*emulator, os.path.join(unpacked, "zorivel-inspect.exe"), *args, "--format", "json"],
                                  env=dict(env, **named), cwd=folder, capture_output=True, timeout=120)
             shown = run.stdout.decode("ascii", "backslashreplace")
-            if run.returncode != 0 or summary not in shown:
+            try:
+                report = json.loads(shown)
+            except ValueError:
+                report = {}
+            if (run.returncode != 0 or report.get("summary_line") != summary
+                    or report.get("module", "").lower() != (native + "\\ZORIVEL.dll").lower()):
                 faults.append(f"{what}: status {run.returncode}, output {shown!r}\n"
                               f"{run.stderr.decode('ascii', 'backslashreplace')}")
     for fault in faults:
