@@ -67,6 +67,16 @@ def processes_with(text, part="cmdline"):
     return found - {os.getpid()}
 
 
+def as_from_a_terminal():
+    """SIGINT and SIGQUIT at their defaults, as a terminal's shell starts a
+    command: a shell without job control starts its background commands
+    with them ignored, and a script cannot trap a signal ignored when it
+    started (a run of this test from such a command would not see the
+    script's own handling of SIGINT)."""
+    signal.signal(signal.SIGINT, signal.SIG_DFL)
+    signal.signal(signal.SIGQUIT, signal.SIG_DFL)
+
+
 class Run:
     """A script started in its own process group; its standard error is
     read line by line."""
@@ -75,7 +85,7 @@ class Run:
         self.lines = []
         self.seen = threading.Condition()
         self.process = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                                        text=True, start_new_session=True)
+                                        text=True, start_new_session=True, preexec_fn=as_from_a_terminal)
         self.reader = threading.Thread(target=self.read, daemon=True)
         self.reader.start()
 
