@@ -160,7 +160,7 @@ inline constexpr bool windows = true;  // '\' separates folders
 #else
 inline constexpr bool windows = false;
 #endif
-inline constexpr std::string_view module_suffix = windows ? ".dll" : ".so";
+inline constexpr std::string_view module_name = "ZORIVEL", module_suffix = windows ? ".dll" : ".so";
 inline constexpr int standard_output = 1, standard_error = 2;
 
 // Called first: SIGPIPE and SIGXFSZ ignored, so that a closed pipe or a

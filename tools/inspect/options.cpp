@@ -107,7 +107,7 @@ std::string folder_problem(std::string_view folder) {
   // The runtime's file name buffer: COB_NORMAL_BUFF (2,048) bytes, of
   // which snprintf fills 2,046 (libcob/call.c, cob_resolve_internal).
   constexpr size_t longest_file = 2046;
-  constexpr size_t file = std::string_view("/ZORIVEL").size() + sys::module_suffix.size();
+  constexpr size_t file = 1 + sys::module_name.size() + sys::module_suffix.size();  // "/ZORIVEL.so"
   if (!sys::windows && folder.find('\\') != std::string_view::npos)
     return "a folder name with '\\' cannot be used (the runtime reads it as '/')";
   if (folder.size() + file > longest_file)

@@ -12,8 +12,7 @@
 namespace zorivel::inspect {
 namespace {
 
-const std::string module_name = "ZORIVEL";
-const std::string module_file = module_name + std::string(sys::module_suffix);
+const std::string module_file = std::string(sys::module_name).append(sys::module_suffix);
 constexpr char folder_separator = sys::windows ? ';' : ':';  // in COB_LIBRARY_PATH
 constexpr size_t module_output_max = 64 * 1024;  // what the module may write during the call
 
@@ -53,7 +52,7 @@ Failure call(const std::vector<std::string> &folders, Area &area, CallOutcome &o
   std::string searched;
   for (const std::string &folder : folders) {
     // A name with a folder is looked for there alone: no separator splits it.
-    const std::string name = std::string(folder).append("/").append(module_name);
+    const std::string name = std::string(folder).append("/").append(sys::module_name);
     const std::string file = name + std::string(sys::module_suffix);
     std::error_code unknown;
     const std::filesystem::file_type type = std::filesystem::status(file, unknown).type();

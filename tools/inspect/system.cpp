@@ -213,7 +213,7 @@ Failure write_image(const std::string &path, const Area &area) {
     close(fd);
     errno = EEXIST;
   } else if (fd >= 0) {
-    const bool whole = transfer(fd, const_cast<unsigned char *>(area.data()), area.size(), true) == ZORIVEL_AREA_SIZE;
+    const bool whole = transfer(fd, const_cast<unsigned char *>(area.data()), area.size(), true) == static_cast<long>(area.size());
     const int cause = whole ? 0 : errno != 0 ? errno : EIO;
     if (close(fd) == 0 && whole) return {};
     std::remove(path.c_str());
