@@ -387,19 +387,19 @@ commit() {
 # There, after discard, MAKE ARGUMENT... WORK stages it in the new work
 # folder WORK and prints the staged folder, which is committed.
 provide() {
-  local cache=$1 prefix=$2 key=$3 check=$4 work staged
+  local cache=$1 prefix=$2 key=$3 check=${4:-true} work staged
   shift 4
-  if usable "$prefix" "$key" "${check:-true}"; then
+  if usable "$prefix" "$key" "$check"; then
     printf '%s\n' "$prefix"
     return
   fi
   lock_cache "$cache"
-  if ! usable "$prefix" "$key" "${check:-true}"; then
-    discard "$prefix" "$key" ${check:+"$check"}
+  if ! usable "$prefix" "$key" "$check"; then
+    discard "$prefix" "$key" "$check"
     work=$(workdir "$cache")
     remove_at_exit "$work"
     staged=$("$@" "$work")
-    commit "$staged" "$prefix" "$key" ${check:+"$check"}
+    commit "$staged" "$prefix" "$key" "$check"
   fi
   printf '%s\n' "$prefix"
 }

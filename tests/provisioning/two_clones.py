@@ -157,7 +157,8 @@ def main():
                           if a != b]
                 failures.append("%s differs between the clones (members: %s)" % (name, ", ".join(differ) or "?"))
             for clone in clones:
-                failures += ["%s of %s: %s" % (name, clone.top, f) for f in named_folders(clone, name, clone.files[name])]
+                failures += ["%s of %s: %s" % (name, clone.top, f)
+                             for f in named_folders(clone, name, clone.files[name])]
     for f in failures:
         print("two_clones: FAIL " + f)
     if failures:
